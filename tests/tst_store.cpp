@@ -462,8 +462,9 @@ void TestStore::badStore_data()
 
     const QString start = QString::fromLatin1(startQuery);
     const QString selection = selectionQuery(25);
-    QTest::newRow("missing file") << Fault::Missing << start << false << "impossibile aprire il file del database";
-    QTest::newRow("missing file, selection") << Fault::Missing << selection << false << "impossibile aprire il file del database";
+    // %1: the full path of the file looked for.
+    QTest::newRow("missing file") << Fault::Missing << start << false << "Impossibile trovare il file '%1'.";
+    QTest::newRow("missing file, selection") << Fault::Missing << selection << false << "Impossibile trovare il file '%1'.";
     QTest::newRow("random bytes") << Fault::RandomBytes << start << false << "il file non è un database";
     QTest::newRow("text file") << Fault::TextFile << start << false << "il file non è un database";
     QTest::newRow("truncated in header") << Fault::TruncatedHeader << start << false << "il file del database è danneggiato";
@@ -484,6 +485,8 @@ void TestStore::badStore()
     QFETCH(QString, query);
     QFETCH(bool, connected);
     QFETCH(QString, message);
+    if (message.contains(u"%1"))
+        message = message.arg(storePath());
 
     const QString goodPath = m_folder->filePath(QStringLiteral("good.db"));
     QVERIFY(runSql(goodPath, cardStore(range(1, 200))));

@@ -35,6 +35,8 @@ constexpr Wording fixedTexts[] = {
     {"bad parameter or other API misuse", "parametro errato o uso scorretto dell'interfaccia"},
     {"column index out of range", "indice di colonna fuori intervallo"},
     {"unknown error", "errore sconosciuto"},
+    {"No file name specified", "manca il nome del file"},
+    {"std::bad_alloc", "memoria esaurita"},
 };
 
 // Messages that end in a name: the English head, then the Italian text with
@@ -45,6 +47,9 @@ constexpr Wording namedTexts[] = {
     {"ambiguous column name: ", "il nome di colonna %1 è ambiguo"},
     {"UNIQUE constraint failed: ", "valore già presente in %1"},
     {"NOT NULL constraint failed: ", "manca un valore obbligatorio in %1"},
+    {"no such module: ", "il modulo %1 non è disponibile"},
+    {"no such function: ", "la funzione %1 non esiste"},
+    {"malformed database schema ", "lo schema del database è danneggiato %1"},
 };
 
 } // namespace

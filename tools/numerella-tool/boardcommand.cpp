@@ -4,6 +4,7 @@
 #include "report/failure.h"
 #include "report/fonts.h"
 #include "sheets/boardsheet.h"
+#include "store/storenames.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ int runBoardCommand(const QStringList &arguments)
         report::Layout layout = sheets::boardSheetLayout();
         sheets::writeBoardNumbers(layout);
         report::ReportRun run(layout, nullptr);
-        writeRunToPdf(run, pdf);
+        // The board reads no store, but its PDF must not take the place of one.
+        writeRunToPdf(run, pdf, {QString::fromLatin1(store::storeFileName)});
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool board: ") + failure.message());
         return exitFailure;

@@ -45,7 +45,7 @@ int runCardsCommand(const QStringList &arguments)
     QString pdf;
     int count = 1;
     QString series = QStringLiteral("A");
-    QString storeFile = QStringLiteral("Data.prm");
+    QString storeFile = QString::fromLatin1(store::storeFileName);
 
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -75,15 +75,11 @@ int runCardsCommand(const QStringList &arguments)
     }
     if (pdf.isEmpty())
         return usageError(QStringLiteral("manca --pdf OUT"));
-    if (storeFile.contains(u';'))
-        return usageError(QStringLiteral("nome di archivio non valido: %1").arg(storeFile));
 
     try {
         report::fonts::loadApplicationFonts();
         store::Connection connection;
-        connection.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Mode=Share Deny None;")
-                .arg(storeFile));
+        connection.setDatabaseFile(storeFile);
         store::QueryDataSet selection(&connection);
         selection.setCommandText(store::selectionQuery(count));
         selection.open();
@@ -93,7 +89,9 @@ int runCardsCommand(const QStringList &arguments)
         report::Layout layout = sheets::cardSheetLayout();
         sheets::setSeriesLetter(layout, series);
         report::ReportRun run(layout, &pipeline);
-        writeRunToPdf(run, pdf);
+        // Neither the store read nor the one in the working folder may be
+        // overwritten by the PDF, however their names are written.
+        writeRunToPdf(run, pdf, {storeFile, QString::fromLatin1(store::storeFileName)});
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool cards: ") + failure.message());
         return exitFailure;
