@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <new>
+
 namespace app {
 
 namespace {
@@ -46,6 +48,8 @@ void reportCurrentException() noexcept
     } catch (const SilentAbort &) {
     } catch (const Failure &failure) {
         reportFailure(failure.message());
+    } catch (const std::bad_alloc &) {
+        reportFailure(QStringLiteral("memoria esaurita"));
     } catch (const std::exception &exception) {
         reportFailure(QString::fromLocal8Bit(exception.what()));
     } catch (...) {
