@@ -54,7 +54,9 @@ TCartelle::TCartelle(QWidget *parent)
     ReportTombola = sheets::cardSheetLayout();
     ReportCartellone = sheets::boardSheetLayout();
     ADODataSetSelezione.setCommandText(QString::fromLatin1(store::startQuery));
-    showReport = report::showPreview;
+    showReport = [](QWidget *parent, const report::RunFactory &makeRun) {
+        report::showPreview(parent, makeRun, app::reportFailure);
+    };
     buildControls();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

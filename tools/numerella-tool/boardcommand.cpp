@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "pdfoutput.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "sheets/boardsheet.h"
 
