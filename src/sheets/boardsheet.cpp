@@ -1,5 +1,6 @@
 #include "sheets/boardsheet.h"
 
+#include "report/run.h"
 #include "sheets/elements.h"
 #include "sheets/resources.h"
 
@@ -136,6 +137,12 @@ void writeBoardNumbers(report::Layout &layout)
 {
     for (int number = 1; number <= 90; ++number)
         layout.find(boardCellElement(number))->text = QString::number(number);
+}
+
+report::RunFactory boardSheetRuns(report::Layout &layout)
+{
+    writeBoardNumbers(layout);
+    return [sheet = layout] { return std::make_unique<report::ReportRun>(sheet, nullptr); };
 }
 
 } // namespace sheets

@@ -1,7 +1,9 @@
 #include "sheets/cardsheet.h"
 
+#include "report/run.h"
 #include "sheets/elements.h"
 #include "sheets/resources.h"
+#include "store/cardstore.h"
 
 #include <QImage>
 
@@ -156,6 +158,20 @@ void setSeriesLetter(report::Layout &layout, const QString &series)
 QString seriesLetter(const report::Layout &layout)
 {
     return layout.find(QStringLiteral("ppLabel93"))->text;
+}
+
+report::RunFactory cardSheetRuns(report::Layout &layout, store::DBPipeline &pipeline, int cardCount,
+                                 const QString &series)
+{
+    store::QueryDataSet &selection = *pipeline.dataSet();
+    selection.close();
+    selection.setCommandText(store::selectionQuery(cardCount));
+    selection.open();
+    setSeriesLetter(layout, series);
+    pipeline.prepare();
+    return [sheet = layout, source = &pipeline] {
+        return std::make_unique<report::ReportRun>(sheet, source);
+    };
 }
 
 } // namespace sheets
