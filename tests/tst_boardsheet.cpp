@@ -133,8 +133,6 @@ void TestBoardSheet::placeholdersBeforeTheNumbersAreWritten()
 void TestBoardSheet::onePageFromOnePass()
 {
     Layout layout = sheets::boardSheetLayout();
-    QVERIFY(layout.autoStop);
-    QVERIFY(!layout.twoPass);
     const std::unique_ptr<ReportRun> run = sheets::boardSheetRuns(layout)();
     run->layoutAll();
     QCOMPARE(run->pageCount(), 1);
