@@ -1,6 +1,6 @@
 #include "base/outputfile.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "store/cardgenerator.h"
 
+#include "base/failure.h"
 #include "base/outputfile.h"
-#include "report/failure.h"
 #include "store/cardstore.h"
 #include "store/databasetext.h"
 

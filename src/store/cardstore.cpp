@@ -1,7 +1,7 @@
 #include "store/cardstore.h"
 
+#include "base/failure.h"
 #include "base/outputfile.h"
-#include "report/failure.h"
 #include "store/databasetext.h"
 
 #include <QCoreApplication>

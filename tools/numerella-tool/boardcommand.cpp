@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "pdfoutput.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "sheets/boardsheet.h"
 #include "store/storenames.h"
@@ -46,10 +46,9 @@ int runBoardCommand(const QStringList &arguments)
     try {
         report::fonts::loadApplicationFonts();
         report::Layout layout = sheets::boardSheetLayout();
-        sheets::writeBoardNumbers(layout);
-        report::ReportRun run(layout, nullptr);
+        const std::unique_ptr<report::ReportRun> run = sheets::boardSheetRuns(layout)();
         // The board reads no store, but its PDF must not take the place of one.
-        writeRunToPdf(run, pdf, {QString::fromLatin1(store::storeFileName)});
+        writeRunToPdf(*run, pdf, {QString::fromLatin1(store::storeFileName)});
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool board: ") + failure.message());
         return exitFailure;
