@@ -493,7 +493,7 @@ void TestStore::badStore_data()
     // Opening a pipe would wait for ever for a writer.
     QTest::newRow("pipe") << Fault::Pipe << start << false << "non è un file normale";
     QTest::newRow("folder") << Fault::Folder << selection << false << "è una cartella";
-    QTest::newRow("malformed schema") << Fault::MalformedSchema << start << false << "lo schema del database è danneggiato (Rotta)";
+    QTest::newRow("malformed schema") << Fault::MalformedSchema << start << false << "lo schema del database è danneggiato (Rotta) - istruzione SQL incompleta";
     QTest::newRow("unknown module") << Fault::UnknownModule << start << false << "il modulo nessunmodulo non è disponibile";
     QTest::newRow("empty file") << Fault::EmptyFile << start << true << "la tabella Cartelle non esiste";
     QTest::newRow("no table Cartelle") << Fault::NoTable << start << true << "la tabella Cartelle non esiste";

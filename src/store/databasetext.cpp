@@ -49,7 +49,6 @@ constexpr Wording namedTexts[] = {
     {"NOT NULL constraint failed: ", "manca un valore obbligatorio in %1"},
     {"no such module: ", "il modulo %1 non è disponibile"},
     {"no such function: ", "la funzione %1 non esiste"},
-    {"malformed database schema ", "lo schema del database è danneggiato %1"},
 };
 
 } // namespace
@@ -59,6 +58,15 @@ QString italianDatabaseText(const QString &sqliteText)
     for (const Wording &wording : fixedTexts) {
         if (sqliteText == QLatin1String(wording.english))
             return QString::fromUtf8(wording.italian);
+    }
+    // malformed database schema (NAME) - REASON, the reason one of SQLite's own texts
+    static const QLatin1String schemaHead("malformed database schema ");
+    if (sqliteText.startsWith(schemaHead)) {
+        QString rest = sqliteText.sliced(schemaHead.size());
+        const qsizetype dash = rest.indexOf(QLatin1String(" - "));
+        if (dash >= 0)
+            rest = rest.first(dash + 3) + italianDatabaseText(rest.sliced(dash + 3));
+        return QStringLiteral("lo schema del database è danneggiato ") + rest;
     }
     for (const Wording &wording : namedTexts) {
         const QLatin1String head(wording.english);
