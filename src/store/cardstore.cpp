@@ -499,6 +499,25 @@ void QueryDataSet::close()
     m_snapshot = Snapshot();
 }
 
+QString QueryDataSet::text(int row, int field) const
+{
+    if (row < 0 || row >= m_snapshot.rowCount() || field < 0 || field >= m_snapshot.fieldCount())
+        return {};
+    const int code = m_snapshot.smallNumberCode(row, field);
+    if (code < 0)
+        return valueText(m_snapshot.value(row, field));
+    if (code == 0)
+        return {};
+    // Shared texts for 0 to 254: walking a selection then allocates nothing.
+    static const std::array<QString, 255> numbers = [] {
+        std::array<QString, 255> texts;
+        for (int number = 0; number < int(texts.size()); ++number)
+            texts[size_t(number)] = QString::number(number);
+        return texts;
+    }();
+    return numbers[size_t(code - 1)];
+}
+
 int QueryDataSet::fieldIndex(const QString &name) const
 {
     const QStringList names = m_snapshot.fieldNames();
@@ -530,7 +549,7 @@ int DBPipeline::fieldIndex(const QString &name) const
 
 QString DBPipeline::text(int row, int field) const
 {
-    return valueText(m_source->dataSet()->value(row, field));
+    return m_source->dataSet()->text(row, field);
 }
 
 } // namespace store

@@ -121,6 +121,8 @@ public:
     QStringList fieldNames() const { return m_snapshot.fieldNames(); }
     int fieldIndex(const QString &name) const;   // without regard to case; -1 if absent
     QVariant value(int row, int field) const { return m_snapshot.value(row, field); }
+    // valueText(value(row, field)), faster for the cells of a card.
+    QString text(int row, int field) const;
 
 private:
     Snapshot read();

@@ -31,6 +31,14 @@ public:
     // QVariant outside the rows or fields.
     QVariant value(int row, int field) const;
 
+    // A cell of a column of small whole numbers, without making a QVariant:
+    // 0 for Null, the number plus one, or -1 when the column holds others.
+    int smallNumberCode(int row, int field) const
+    {
+        const Column &column = m_columns[size_t(field)];
+        return column.isWide ? -1 : column.narrow[size_t(row)];
+    }
+
     // Bytes held, for the limit on one selection.
     qint64 byteSize() const;
 
