@@ -25,13 +25,13 @@ namespace {
 
 // The toolbar icons are drawn on a grid of this many pixels a side.
 constexpr int iconSize = 24;
-const QSize preferredSize(800, 900);
+constexpr QSize preferredSize(800, 900);
 // Left free of the screen's available area for the window's frame.
-const QSize frameAllowance(40, 60);
+constexpr QSize frameAllowance(40, 60);
 
-const QColor outlineColour(70, 70, 70);
-const QColor lineColour(160, 160, 160);
-const QColor accentColour(38, 96, 170);
+constexpr QColor outlineColour(70, 70, 70);
+constexpr QColor lineColour(160, 160, 160);
+constexpr QColor accentColour(38, 96, 170);
 
 using IconPainter = void (*)(QPainter &);
 
