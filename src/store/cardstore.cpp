@@ -305,7 +305,8 @@ void Connection::open()
             // SQLite opens any file lazily; reading the schema now makes a
             // file that is no database, or one locked by a writer, fail to
             // connect. A damaged store must never print as cards: a quick
-            // check of every page costs some 5 ms for 6000 cards.
+            // check of every page costs some 2 ms for 6000 cards and some
+            // 0.3 s for a million rows.
             runStatement(connection, QStringLiteral("select count(*) from sqlite_master"));
             const QStringList check = runStatement(connection, QStringLiteral("PRAGMA quick_check(1)"));
             if (check != QStringList{QStringLiteral("ok")})
