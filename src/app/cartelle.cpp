@@ -27,8 +27,8 @@ constexpr int clientWidth = 385;
 constexpr int clientHeight = 224;
 
 const char linkTarget[] = "numerella.example";
-const char statusNotice[] =
-    "Numerella - Laboratorio Tombola Creativa, Via dei Numeri 90, Borgo Fortuna";
+const char statusNotice[] = QT_TR_NOOP(
+    "Numerella - Laboratorio Tombola Creativa, Via dei Numeri 90, Borgo Fortuna");
 
 QFont windowFont(const QString &family, qreal pointSize, bool bold = false)
 {
@@ -82,7 +82,7 @@ void TCartelle::buildControls()
 
     // Tab order follows creation order within each parent, and the window's
     // chain is set below: count, card print, series, board print, link.
-    GroupBox1 = new widgets::GroupBox(QStringLiteral("Numero di Cartelle da Stampare "), this);
+    GroupBox1 = new widgets::GroupBox(tr("Numero di Cartelle da Stampare "), this);
     GroupBox1->setGeometry(8, 136, 369, 62);
 
     NumeroCartelle = new widgets::SpinEdit(GroupBox1);
@@ -93,16 +93,16 @@ void TCartelle::buildControls()
 
     const QImage printerImage(QStringLiteral(":/app/printer.png"));
     const QPixmap printer = widgets::PictureButton::maskedPixmap(printerImage, QColor(255, 0, 255));
-    cxButton2 = new widgets::PictureButton(QStringLiteral("Anteprima e Stampa"), printer, GroupBox1);
+    cxButton2 = new widgets::PictureButton(tr("Anteprima e Stampa"), printer, GroupBox1);
     cxButton2->setGeometry(214, 19, 144, 33);
 
     Edit1 = new QLineEdit(QStringLiteral("A"), GroupBox1);
     Edit1->setGeometry(168, 24, 40, 26);
     Edit1->setFont(windowFont(QStringLiteral("Courier New"), 12, true));
 
-    GroupBox2 = new widgets::GroupBox(QStringLiteral("Cartellone"), this);
+    GroupBox2 = new widgets::GroupBox(tr("Cartellone"), this);
     GroupBox2->setGeometry(208, 68, 169, 62);
-    cxButton1 = new widgets::PictureButton(QStringLiteral("Anteprima e Stampa"), printer, GroupBox2);
+    cxButton1 = new widgets::PictureButton(tr("Anteprima e Stampa"), printer, GroupBox2);
     cxButton1->setGeometry(14, 18, 144, 33);
 
     Panel1 = new QFrame(this);
@@ -126,11 +126,11 @@ void TCartelle::buildControls()
     dxStatusBar1 = new widgets::StatusBar(this);
     dxStatusBar1->setGeometry(0, 204, clientWidth, 20);
     dxStatusBar1->setFont(windowFont(QStringLiteral("Tahoma"), 8));
-    dxStatusBar1->setText(QString::fromUtf8(statusNotice));
+    dxStatusBar1->setText(tr(statusNotice));
 
     const QImage windowImage(QStringLiteral(":/app/window.png"));
     cxButton3 = new widgets::PictureButton(
-        QStringLiteral("Cartellone Elettronico"),
+        tr("Cartellone Elettronico"),
         widgets::PictureButton::maskedPixmap(windowImage, windowImage.pixelColor(0, windowImage.height() - 1)),
         this);
     cxButton3->setGeometry(222, 121, 144, 33);
@@ -138,10 +138,10 @@ void TCartelle::buildControls()
     cxButton3->setEnabled(false);
 
     // Labels size themselves to their texts.
-    Label4 = label(QStringLiteral("Generatore di Cartelle"), QPoint(10, 76), this);
+    Label4 = label(tr("Generatore di Cartelle"), QPoint(10, 76), this);
     Label4->setFont(windowFont(QStringLiteral("Tahoma"), 14));
-    Label2 = label(QStringLiteral("Vuoi ricevere  i nostri aggiornamenti"), QPoint(16, 102), this);
-    Label3 = label(QStringLiteral("visita il sito "), QPoint(22, 114), this);
+    Label2 = label(tr("Vuoi ricevere  i nostri aggiornamenti"), QPoint(16, 102), this);
+    Label3 = label(tr("visita il sito "), QPoint(22, 114), this);
 
     const std::pair<QWidget *, const char *> names[] = {
         {GroupBox1, "GroupBox1"}, {NumeroCartelle, "NumeroCartelle"}, {cxButton2, "cxButton2"},

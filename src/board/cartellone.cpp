@@ -123,7 +123,7 @@ TCartelloneElettronico::TCartelloneElettronico(QWidget *owner)
                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("CartelloneElettronico"));
-    setWindowTitle(QStringLiteral("CartelloneElettronico"));
+    setWindowTitle(tr("CartelloneElettronico"));
     setFont(windowFont(QStringLiteral("Tahoma"), 8, false));
     setPalette(widgets::office2003::palette());
     resize(667, 609);

@@ -27,8 +27,8 @@ constexpr std::size_t keptResolutions = 3;
 constexpr int scrollStep = 20;
 constexpr int shadowOffset = 3;
 
-const QColor groundColour(128, 128, 128);
-const QColor shadowColour(64, 64, 64);
+constexpr QColor groundColour(128, 128, 128);
+constexpr QColor shadowColour(64, 64, 64);
 
 // QImage reports its resolution as whole dots per inch rounded from dots per
 // metre, and the page painter scales millimetres by that reported value.
