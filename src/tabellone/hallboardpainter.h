@@ -1,0 +1,55 @@
+#pragma once
+
+#include "game/numbermask.h"
+
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class QFont;
+class QPainter;
+
+namespace tabellone {
+
+// What the hall sees: nothing in it is for the organiser only.
+struct HallBoardState
+{
+    game::NumberMask drawn;
+    QList<int> numbers;        // in the order drawn
+    QString prize;             // "Cinquina", or empty once every prize is given
+    bool sixBlocks = false;    // the six blocks of fifteen of a traditional board
+    bool gameOver = false;
+};
+
+// Where each part of the board goes in a picture of the given size, so the
+// painting and its tests agree on one geometry.
+struct HallBoardGeometry
+{
+    explicit HallBoardGeometry(const QSize &size, bool sixBlocks);
+
+    QRectF cell(int number) const;   // 1 to 90
+    QRectF lastNumber;               // the box of the last number
+    qreal lastNumberPixelSize = 0;   // font size of the last number, in pixels
+    QRectF previous;                 // the row of previous numbers
+    QRectF count;                    // "31 numeri estratti"
+    QRectF prize;                    // "Si gioca: CINQUINA"
+    qreal cellSize = 0;
+
+private:
+    QPointF m_gridOrigin;
+    qreal m_step = 0;
+    qreal m_blockGap = 0;
+    bool m_sixBlocks = false;
+};
+
+// How many numbers before the last one the board shows.
+inline constexpr int previousShown = 5;
+
+// The font of the last number, at a size in pixels.
+QFont lastNumberFont(qreal pixelSize);
+
+void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &state);
+
+} // namespace tabellone
