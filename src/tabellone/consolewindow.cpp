@@ -287,7 +287,8 @@ void ConsoleWindow::undoLast()
     if (!m_session || m_session->game().draw().count() == 0)
         return;
     const int last = m_session->game().draw().last();
-    if (!m_confirm(tr("Annullare l'ultimo numero estratto, il %1? Con lui si annullano i premi che ha assegnato.").arg(last)))
+    if (!m_confirm(tr("Annullare l'ultimo numero estratto, %1? Con lui si annullano i premi che ha assegnato.")
+                       .arg(game::numberWithArticle(last))))
         return;
     app::guarded([this] { m_session->undo(); });
     refresh();
