@@ -1,0 +1,162 @@
+// Times what the tombola night asks of the computer after every number:
+// finding the cards that reach the prize being played, at 6000 cards and at
+// a million, against the plain way of counting each card's cells; and
+// painting the hall's board for a new number at 3840x2160, against the
+// 16.7 ms of one frame at 60 Hz.
+
+#include "game/game.h"
+#include "game/rules.h"
+#include "game/storecards.h"
+#include "report/fonts.h"
+#include "store/cardgenerator.h"
+#include "tabellone/hallboardpainter.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr double frameMs = 1000.0 / 60;
+
+double medianMs(QList<qint64> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    return nanoseconds.at(nanoseconds.size() / 2) / 1e6;
+}
+
+double maxMs(const QList<qint64> &nanoseconds)
+{
+    return *std::max_element(nanoseconds.cbegin(), nanoseconds.cend()) / 1e6;
+}
+
+game::CardTable tableOf(const QList<store::Card> &cards, int copies)
+{
+    game::CardTable table;
+    table.reserve(cards.size() * copies);
+    for (int copy = 0; copy < copies; ++copy) {
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            game::CardRows rows;
+            for (int cell = 0; cell < store::cardCellCount; ++cell) {
+                if (const int number = cards.at(i).cells[size_t(cell)])
+                    rows[size_t(cell / 9)].add(number);
+            }
+            table.append(int(copy * cards.size() + i + 1), rows);
+        }
+    }
+    return table;
+}
+
+// The yardstick: for every card, count its drawn cells row by row.
+int plainCount(const QList<store::Card> &cards, int copies, const std::array<bool, 91> &drawn, int needed)
+{
+    int found = 0;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (const store::Card &card : cards) {
+            bool met = false;
+            for (int row = 0; row < 3 && !met; ++row) {
+                int inRow = 0;
+                for (int column = 0; column < 9; ++column)
+                    inRow += drawn[card.cells[size_t(row * 9 + column)]] && card.cells[size_t(row * 9 + column)];
+                met = inRow >= needed;
+            }
+            found += met;
+        }
+    }
+    return found;
+}
+
+void benchFinding(const QList<store::Card> &cards, int copies, const QList<int> &order)
+{
+    const game::CardTable table = tableOf(cards, copies);
+    QList<qint64> masks, plain;
+    game::NumberMask drawn;
+    std::array<bool, 91> drawnCells{};
+    int checksum = 0;
+    for (int number : order) {
+        drawn.add(number);
+        drawnCells[size_t(number)] = true;
+        QElapsedTimer timer;
+        timer.start();
+        checksum += int(game::cardsMeeting(table, game::Prize::Cinquina, drawn).size());
+        masks << timer.nsecsElapsed();
+        timer.restart();
+        checksum -= plainCount(cards, copies, drawnCells, 5);
+        plain << timer.nsecsElapsed();
+    }
+    std::printf("cards reaching the cinquina after a number, %d cards: median %.3f ms, worst %.3f ms "
+                "(plain cell count: median %.3f ms, %.1fx slower)%s\n",
+                table.size(), medianMs(masks), maxMs(masks), medianMs(plain),
+                medianMs(plain) / medianMs(masks), checksum == 0 ? "" : " MISMATCH");
+}
+
+void benchGame(const QList<store::Card> &cards, int copies, const QList<int> &order)
+{
+    // A whole game as the console plays it: every prize, in order.
+    game::GameSetup setup;
+    setup.prizes = QList<game::Prize>(std::begin(game::allPrizes), std::end(game::allPrizes));
+    game::Game game(setup, tableOf(cards, copies));
+    QList<qint64> perNumber;
+    for (int number : order) {
+        QElapsedTimer timer;
+        timer.start();
+        game.add(number, {});
+        perNumber << timer.nsecsElapsed();
+    }
+    std::printf("a number added to a game (winners found, prizes settled), %d cards: median %.3f ms, "
+                "worst %.3f ms over 90 numbers\n",
+                game.cards().size(), medianMs(perNumber), maxMs(perNumber));
+}
+
+void benchPaint(const QList<int> &order)
+{
+    QImage frame(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    tabellone::HallBoardState state;
+    state.prize = QStringLiteral("Cinquina");
+    QList<qint64> paints;
+    for (int number : order) {
+        state.drawn.add(number);
+        state.numbers.append(number);
+        QElapsedTimer timer;
+        timer.start();
+        QPainter painter(&frame);
+        tabellone::paintHallBoard(painter, frame.size(), state);
+        painter.end();
+        paints << timer.nsecsElapsed();
+    }
+    std::printf("hall's board painted for a new number at 3840x2160: median %.2f ms, worst %.2f ms "
+                "(%.0f%% of a 60 Hz frame)\n",
+                medianMs(paints), maxMs(paints), 100 * medianMs(paints) / frameMs);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    report::fonts::loadApplicationFonts();
+
+    QList<int> order;
+    for (int number = 1; number <= 90; ++number)
+        order.append(number);
+    std::mt19937 random{90};
+    std::shuffle(order.begin(), order.end(), random);
+
+    const QList<store::Card> cards = store::generateCards(6000, 12);
+    benchFinding(cards, 1, order);
+    benchGame(cards, 1, order);
+
+    // A million cards: the largest generated set, ten times over.
+    const QList<store::Card> many = store::generateCards(store::maxGeneratedCardCount, 12);
+    benchFinding(many, 1000000 / store::maxGeneratedCardCount, order);
+    benchGame(many, 1000000 / store::maxGeneratedCardCount, order);
+
+    benchPaint(order);
+    return 0;
+}
