@@ -1,3 +1,4 @@
+#include "game/session.h"
 #include "gamefixtures.h"
 
 #include <QProcess>
@@ -16,6 +17,7 @@ private slots:
     void verifica();
     void vincitori_data();
     void vincitori();
+    void verbale();
     void helpHasExamples_data();
     void helpHasExamples();
 
@@ -149,11 +151,39 @@ void TestGameTool::vincitori()
         QVERIFY2(said.contains(line) || result.err.contains(line), qPrintable(line + u'\n' + said.join(u'\n')));
 }
 
+void TestGameTool::verbale()
+{
+    QString file;
+    {
+        game::GameSetup setup;
+        setup.storePath = m_folder->filePath(QStringLiteral("Data.prm"));
+        setup.prizes = {game::Prize::Ambo};
+        std::unique_ptr<game::Session> session = game::Session::start(setup);
+        for (int number : {9, 26, 41})
+            session->add(number);
+        session->setPlaceAndNotes(QStringLiteral("Circolo"), QString());
+        file = session->file().path();
+    }
+    const QString pdf = m_folder->filePath(QStringLiteral("verbale.pdf"));
+    QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--partita"), file, QStringLiteral("--pdf"), pdf}).exitCode, 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    const QString read = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY2(read.contains(QStringLiteral("Luogo Circolo")) && read.contains(QStringLiteral("3 numeri"))
+                 && read.contains(QStringLiteral("Ambo con il numero 26 (estrazione n. 2)")),
+             qPrintable(read));
+    QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--partita"), m_folder->filePath(QStringLiteral("manca.tombola")),
+                   QStringLiteral("--pdf"), pdf}).exitCode, 1);
+    QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--pdf"), pdf}).exitCode, 2);
+}
+
 void TestGameTool::helpHasExamples_data()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("verifica") << "verifica";
     QTest::newRow("vincitori") << "vincitori";
+    QTest::newRow("verbale") << "verbale";
 }
 
 void TestGameTool::helpHasExamples()

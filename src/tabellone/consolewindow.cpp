@@ -68,7 +68,7 @@ QString awardText(const game::Award &award)
 ConsoleWindow::ConsoleWindow(QWidget *parent)
     : QMainWindow(parent)
 {
-    setWindowTitle(tr("Tabellone elettronico - console"));
+    setWindowTitle(tr("Console dell'estrazione"));
     m_storePath = QDir::current().absoluteFilePath(QStringLiteral("Data.prm"));
     m_confirm = [this](const QString &question) {
         return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
@@ -252,8 +252,11 @@ void ConsoleWindow::enterTyped()
     const int number = m_entry->text().toInt(&ok);
     if (!ok)
         return;
+    // A refused number stays selected, so the next one typed replaces it.
     if (enterNumber(number))
         m_entry->clear();
+    else
+        m_entry->selectAll();
     m_entry->setFocus();
 }
 

@@ -38,3 +38,4 @@ int runCardsCommand(const QStringList &arguments);
 int runBoardCommand(const QStringList &arguments);
 int runVerificaCommand(const QStringList &arguments);
 int runVincitoriCommand(const QStringList &arguments);
+int runVerbaleCommand(const QStringList &arguments);

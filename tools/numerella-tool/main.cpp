@@ -16,6 +16,7 @@ constexpr Command commands[] = {
     {"board", "scrive in un PDF il tabellone dei numeri da 1 a 90", runBoardCommand},
     {"verifica", "dice se una cartella vince un premio con i numeri estratti", runVerificaCommand},
     {"vincitori", "elenca le cartelle che vincono un premio con i numeri estratti", runVincitoriCommand},
+    {"verbale", "scrive in un PDF il verbale di estrazione di una partita", runVerbaleCommand},
 };
 
 QString usage()
