@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -75,25 +76,31 @@ int plainCount(const QList<store::Card> &cards, int copies, const std::array<boo
 void benchFinding(const QList<store::Card> &cards, int copies, const QList<int> &order)
 {
     const game::CardTable table = tableOf(cards, copies);
-    QList<qint64> masks, plain;
+    QList<qint64> reaching, masks, plain;
     game::NumberMask drawn;
     std::array<bool, 91> drawnCells{};
-    int checksum = 0;
+    int mismatches = 0;
     for (int number : order) {
         drawn.add(number);
         drawnCells[size_t(number)] = true;
         QElapsedTimer timer;
         timer.start();
-        checksum += int(game::cardsMeeting(table, game::Prize::Cinquina, drawn).size());
+        const qsizetype reached = game::cardsReaching(table, game::Prize::Cinquina, drawn, number).size();
+        reaching << timer.nsecsElapsed();
+        timer.restart();
+        const qsizetype meeting = game::cardsMeeting(table, game::Prize::Cinquina, drawn).size();
         masks << timer.nsecsElapsed();
         timer.restart();
-        checksum -= plainCount(cards, copies, drawnCells, 5);
+        const int counted = plainCount(cards, copies, drawnCells, 5);
         plain << timer.nsecsElapsed();
+        mismatches += (meeting != counted) + (reached > meeting);
     }
-    std::printf("cards reaching the cinquina after a number, %d cards: median %.3f ms, worst %.3f ms "
-                "(plain cell count: median %.3f ms, %.1fx slower)%s\n",
-                table.size(), medianMs(masks), maxMs(masks), medianMs(plain),
-                medianMs(plain) / medianMs(masks), checksum == 0 ? "" : " MISMATCH");
+    std::printf("%d cards, after each of 90 numbers:\n"
+                "  cards that just reached the cinquina: median %.3f ms, worst %.3f ms\n"
+                "  every card that meets it (all rows counted): median %.3f ms, worst %.3f ms\n"
+                "  yardstick, every card's cells counted one by one: median %.3f ms (%.1fx the first)%s\n",
+                table.size(), medianMs(reaching), maxMs(reaching), medianMs(masks), maxMs(masks),
+                medianMs(plain), medianMs(plain) / medianMs(reaching), mismatches == 0 ? "" : " MISMATCH");
 }
 
 void benchGame(const QList<store::Card> &cards, int copies, const QList<int> &order)
@@ -116,23 +123,33 @@ void benchGame(const QList<store::Card> &cards, int copies, const QList<int> &or
 
 void benchPaint(const QList<int> &order)
 {
-    QImage frame(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    const QSize screen(3840, 2160);
     tabellone::HallBoardState state;
     state.prize = QStringLiteral("Cinquina");
-    QList<qint64> paints;
+    tabellone::HallBoardRenderer renderer;
+    QElapsedTimer timer;
+    timer.start();
+    renderer.render(state, screen);
+    const double firstMs = timer.nsecsElapsed() / 1e6;
+
+    // Each new number: what the window draws again, then the changed areas
+    // copied to a frame the size of the screen, as the window's backing store.
+    QImage frame(screen, QImage::Format_ARGB32_Premultiplied);
+    QList<qint64> updates;
     for (int number : order) {
         state.drawn.add(number);
         state.numbers.append(number);
-        QElapsedTimer timer;
-        timer.start();
+        timer.restart();
+        const QRegion changed = renderer.render(state, screen);
         QPainter painter(&frame);
-        tabellone::paintHallBoard(painter, frame.size(), state);
+        for (const QRect &rect : changed)
+            painter.drawImage(rect, renderer.image(), rect);
         painter.end();
-        paints << timer.nsecsElapsed();
+        updates << timer.nsecsElapsed();
     }
-    std::printf("hall's board painted for a new number at 3840x2160: median %.2f ms, worst %.2f ms "
-                "(%.0f%% of a 60 Hz frame)\n",
-                medianMs(paints), maxMs(paints), 100 * medianMs(paints) / frameMs);
+    std::printf("hall's board at 3840x2160: a new number shown in median %.2f ms, worst %.2f ms "
+                "(%.0f%% of a 60 Hz frame of %.1f ms); the whole board drawn at first in %.1f ms\n",
+                medianMs(updates), maxMs(updates), 100 * maxMs(updates) / frameMs, frameMs, firstMs);
 }
 
 } // namespace

@@ -35,6 +35,7 @@ private slots:
     void lastNumberIsAThirdOfTheScreen();
     void sixBlocksOfFifteen();
     void boardLightsDrawnNumbers();
+    void newNumberDrawsOnlyWhatChanged();
     void cardViewRingsDrawnNumbers();
 
     void gameFromTheKeyboard();
@@ -134,6 +135,30 @@ void TestTabellone::boardLightsDrawnNumbers()
     QVERIFY(corner(47) != corner(46));
     QVERIFY(corner(47).red() > 200 && corner(47).blue() < 100);
     QVERIFY(corner(46).red() < 100);
+}
+
+void TestTabellone::newNumberDrawsOnlyWhatChanged()
+{
+    const QSize size(1280, 720);
+    HallBoardState state;
+    state.prize = QStringLiteral("Ambo");
+    HallBoardRenderer renderer;
+    renderer.render(state, size);
+    for (int number : {47, 5, 90, 12}) {
+        state.drawn.add(number);
+        state.numbers.append(number);
+        const QRegion changed = renderer.render(state, size);
+        // The new cell, the ring taken off the one before, the side panel.
+        QVERIFY(changed.boundingRect().width() < size.width());
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&whole);
+        paintHallBoard(painter, size, state);
+        painter.end();
+        QCOMPARE(renderer.image(), whole);
+    }
+    state.gameOver = true;
+    QVERIFY(!renderer.render(state, size).isEmpty());
+    QVERIFY(renderer.render(state, size).isEmpty());
 }
 
 void TestTabellone::cardViewRingsDrawnNumbers()

@@ -46,12 +46,18 @@ QList<Award> Game::settle()
 {
     QList<Award> settled;
     while (const std::optional<Prize> prize = currentPrize()) {
+        // A prize played before this number had no card meeting it, so only
+        // the cards holding this number can meet it now; a prize that comes
+        // into play on this number may be met already by any card.
+        const QList<int> meeting = settled.isEmpty()
+                                       ? cardsReaching(m_cards, *prize, m_draw.mask(), m_draw.last())
+                                       : cardsMeeting(m_cards, *prize, m_draw.mask());
         Award award;
         award.prize = *prize;
         award.extraction = m_draw.count();
         award.number = m_draw.last();
         const int tombola = tombolaExtraction();
-        for (int index : cardsMeeting(m_cards, *prize, m_draw.mask())) {
+        for (int index : meeting) {
             const Completion completion = completionOf(m_cards.rows(index), *prize, m_draw);
             // Cards that completed on the tombola's number shared the tombola.
             if (*prize == Prize::Tombolino && completion.extraction <= tombola)

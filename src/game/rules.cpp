@@ -41,9 +41,10 @@ QString missingText(const QList<int> &missing)
 
 } // namespace
 
-bool meets(const NumberMask *rows, Prize prize, const NumberMask &drawn)
+namespace {
+
+inline bool meetsInline(const NumberMask *rows, int needed, const NumberMask &drawn)
 {
-    const int needed = prizeRowNumbers(prize);
     if (needed > 0) {
         return (rows[0] & drawn).count() >= needed || (rows[1] & drawn).count() >= needed
                || (rows[2] & drawn).count() >= needed;
@@ -52,13 +53,52 @@ bool meets(const NumberMask *rows, Prize prize, const NumberMask &drawn)
     return !all.isEmpty() && all.without(drawn).isEmpty();
 }
 
+} // namespace
+
+bool meets(const NumberMask *rows, Prize prize, const NumberMask &drawn)
+{
+    return meetsInline(rows, prizeRowNumbers(prize), drawn);
+}
+
+// The passes over every card are built twice, and the processor picks: the
+// popcount instruction is not part of the baseline x86-64 that Debian
+// builds for, and without it a popcount is a dozen instructions.
+[[gnu::target_clones("popcnt", "default")]]
 QList<int> cardsMeeting(const CardTable &cards, Prize prize, const NumberMask &drawn)
 {
     QList<int> found;
+    const int needed = prizeRowNumbers(prize);
     const int count = cards.size();
     for (int index = 0; index < count; ++index) {
-        if (meets(cards.rows(index), prize, drawn))
+        if (meetsInline(cards.rows(index), needed, drawn))
             found.append(index);
+    }
+    return found;
+}
+
+[[gnu::target_clones("popcnt", "default")]]
+QList<int> cardsReaching(const CardTable &cards, Prize prize, const NumberMask &drawn, int lastNumber)
+{
+    QList<int> found;
+    NumberMask last;
+    last.add(lastNumber);
+    const int needed = prizeRowNumbers(prize);
+    const int count = cards.size();
+    for (int index = 0; index < count; ++index) {
+        const NumberMask *rows = cards.rows(index);
+        if (needed > 0) {
+            for (int row = 0; row < rowsPerCard; ++row) {
+                if (!(rows[row] & last).isEmpty()) {
+                    if ((rows[row] & drawn).count() >= needed)
+                        found.append(index);
+                    break;
+                }
+            }
+        } else {
+            const NumberMask all = rows[0] | rows[1] | rows[2];
+            if (!(all & last).isEmpty() && all.without(drawn).isEmpty())
+                found.append(index);
+        }
     }
     return found;
 }

@@ -37,6 +37,11 @@ bool meets(const NumberMask *rows, Prize prize, const NumberMask &drawn);
 // The table indexes of every card that meets the prize with the numbers drawn.
 QList<int> cardsMeeting(const CardTable &cards, Prize prize, const NumberMask &drawn);
 
+// The same, for cards that did not meet it before the last number drawn:
+// only a card holding that number can have reached it, and only on the row
+// that holds it, so one bit test spares most cards their popcounts.
+QList<int> cardsReaching(const CardTable &cards, Prize prize, const NumberMask &drawn, int lastNumber);
+
 Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw);
 
 // The first extraction at which any card of the table met the prize; 0 if none.

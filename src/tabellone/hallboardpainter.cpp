@@ -83,33 +83,42 @@ QRectF HallBoardGeometry::cell(int number) const
     return QRectF(x + inset, y + inset, cellSize, cellSize);
 }
 
-void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &state)
+namespace {
+
+// The area a cell owns, its red ring included.
+QRectF cellSlot(const HallBoardGeometry &geometry, int number)
 {
-    const HallBoardGeometry geometry(size, state.sixBlocks);
-    painter.fillRect(QRect(QPoint(0, 0), size), QColor(background));
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setPen(Qt::NoPen);
+    const qreal margin = geometry.cellSize * 0.05;
+    return geometry.cell(number).adjusted(-margin, -margin, margin, margin);
+}
 
-    const int last = state.numbers.isEmpty() ? 0 : state.numbers.last();
+QRectF sidePanel(const QSize &size)
+{
+    return QRectF(size.width() * 0.6, 0, size.width() * 0.4, size.height());
+}
+
+void paintCell(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state,
+               int number)
+{
+    const bool drawn = state.drawn.contains(number);
     const qreal radius = geometry.cellSize * 0.12;
-
-    // Cells first, in two colours, then every text of one font in one go.
-    for (int number = 1; number <= 90; ++number) {
-        painter.setBrush(QColor(state.drawn.contains(number) ? cellDrawn : cellIdle));
-        painter.drawRoundedRect(geometry.cell(number), radius, radius);
-    }
-    if (last) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(drawn ? cellDrawn : cellIdle));
+    painter.drawRoundedRect(geometry.cell(number), radius, radius);
+    if (!state.numbers.isEmpty() && state.numbers.last() == number) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(lastRing), geometry.cellSize * 0.08));
-        painter.drawRoundedRect(geometry.cell(last), radius, radius);
-        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(geometry.cell(number), radius, radius);
     }
     painter.setFont(boardFont(geometry.cellSize * 0.5));
-    for (int number = 1; number <= 90; ++number) {
-        painter.setPen(QColor(state.drawn.contains(number) ? textDrawn : textIdle));
-        painter.drawText(geometry.cell(number), Qt::AlignCenter, QString::number(number));
-    }
+    painter.setPen(QColor(drawn ? textDrawn : textIdle));
+    painter.drawText(geometry.cell(number), Qt::AlignCenter, QString::number(number));
+}
+
+void paintSide(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state)
+{
+    const int last = state.numbers.isEmpty() ? 0 : state.numbers.last();
+    const qreal radius = geometry.cellSize * 0.24;
 
     // The prize being played.
     painter.setPen(QColor(caption));
@@ -124,7 +133,7 @@ void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &
     // The last number.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(last ? cellDrawn : cellIdle));
-    painter.drawRoundedRect(geometry.lastNumber, radius * 2, radius * 2);
+    painter.drawRoundedRect(geometry.lastNumber, radius, radius);
     if (last) {
         painter.setPen(QColor(textDrawn));
         painter.setFont(lastNumberFont(geometry.lastNumberPixelSize));
@@ -153,6 +162,66 @@ void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &
     painter.drawText(geometry.count, Qt::AlignCenter,
                      drawnCount == 1 ? QStringLiteral("1 numero estratto")
                                      : QStringLiteral("%1 numeri estratti").arg(drawnCount));
+}
+
+void preparePainter(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+} // namespace
+
+void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &state)
+{
+    const HallBoardGeometry geometry(size, state.sixBlocks);
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor(background));
+    preparePainter(painter);
+    for (int number = 1; number <= 90; ++number)
+        paintCell(painter, geometry, state, number);
+    paintSide(painter, geometry, state);
+}
+
+QRegion HallBoardRenderer::render(const HallBoardState &state, const QSize &size)
+{
+    const bool whole = m_image.size() != size || state.sixBlocks != m_shown.sixBlocks || m_image.isNull();
+    if (whole) {
+        m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&m_image);
+        paintHallBoard(painter, size, state);
+        m_shown = state;
+        return QRegion(QRect(QPoint(0, 0), size));
+    }
+
+    // A new number changes its cell, the cell of the number before it (its
+    // ring goes) and the side panel: only those are drawn again.
+    const HallBoardGeometry geometry(size, state.sixBlocks);
+    const int lastBefore = m_shown.numbers.isEmpty() ? 0 : m_shown.numbers.last();
+    const int lastNow = state.numbers.isEmpty() ? 0 : state.numbers.last();
+    QRegion changed;
+    QPainter painter(&m_image);
+    preparePainter(painter);
+    for (int number = 1; number <= 90; ++number) {
+        const bool stateChanged = state.drawn.contains(number) != m_shown.drawn.contains(number);
+        const bool ringChanged = (number == lastBefore || number == lastNow) && lastBefore != lastNow;
+        if (!stateChanged && !ringChanged)
+            continue;
+        const QRect slot = cellSlot(geometry, number).toAlignedRect();
+        painter.fillRect(slot, QColor(background));
+        painter.save();
+        painter.setClipRect(slot);
+        paintCell(painter, geometry, state, number);
+        painter.restore();
+        changed += slot;
+    }
+    if (state.numbers != m_shown.numbers || state.prize != m_shown.prize || state.gameOver != m_shown.gameOver) {
+        const QRect side = sidePanel(size).toAlignedRect();
+        painter.fillRect(side, QColor(background));
+        paintSide(painter, geometry, state);
+        changed += side;
+    }
+    m_shown = state;
+    return changed;
 }
 
 } // namespace tabellone

@@ -2,7 +2,9 @@
 
 #include "game/numbermask.h"
 
+#include <QImage>
 #include <QList>
+#include <QRegion>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -51,5 +53,20 @@ inline constexpr int previousShown = 5;
 QFont lastNumberFont(qreal pixelSize);
 
 void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &state);
+
+// Keeps the board drawn in an image and, for a new state, draws again only
+// what changed: a new number costs two cells and the side panel, not ninety
+// numbers in large type, so it shows within one frame even at 3840x2160.
+class HallBoardRenderer
+{
+public:
+    // Brings the image up to the state at that size; returns what changed.
+    QRegion render(const HallBoardState &state, const QSize &size);
+    const QImage &image() const { return m_image; }
+
+private:
+    QImage m_image;
+    HallBoardState m_shown;
+};
 
 } // namespace tabellone

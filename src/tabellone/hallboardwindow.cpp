@@ -1,6 +1,7 @@
 #include "tabellone/hallboardwindow.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -19,7 +20,8 @@ HallBoardWindow::HallBoardWindow(QWidget *parent)
 void HallBoardWindow::setState(const HallBoardState &state)
 {
     m_state = state;
-    update();
+    if (isVisible())
+        update(m_renderer.render(m_state, size()));
 }
 
 void HallBoardWindow::showOn(QScreen *screen)
@@ -37,10 +39,11 @@ void HallBoardWindow::showOn(QScreen *screen)
     showFullScreen();
 }
 
-void HallBoardWindow::paintEvent(QPaintEvent *)
+void HallBoardWindow::paintEvent(QPaintEvent *event)
 {
+    m_renderer.render(m_state, size());
     QPainter painter(this);
-    paintHallBoard(painter, size(), m_state);
+    painter.drawImage(event->rect(), m_renderer.image(), event->rect());
 }
 
 QScreen *hallScreen(const QScreen *consoleScreen)

@@ -28,6 +28,7 @@ protected:
 
 private:
     HallBoardState m_state;
+    HallBoardRenderer m_renderer;
 };
 
 // The screen for the hall: another screen than the console's when there is one.
