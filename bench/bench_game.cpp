@@ -73,27 +73,43 @@ int plainCount(const QList<store::Card> &cards, int copies, const std::array<boo
     return found;
 }
 
+// Every measure is taken over a whole draw of 90 numbers, five times over;
+// each number keeps its best time, so that other work on the machine does
+// not count. The figures are the median and the worst number.
+constexpr int passes = 5;
+
+void keepBest(QList<qint64> &best, qsizetype index, qint64 nanoseconds)
+{
+    if (best.size() <= index)
+        best.append(nanoseconds);
+    else
+        best[index] = std::min(best.at(index), nanoseconds);
+}
+
 void benchFinding(const QList<store::Card> &cards, int copies, const QList<int> &order)
 {
     const game::CardTable table = tableOf(cards, copies);
     QList<qint64> reaching, masks, plain;
-    game::NumberMask drawn;
-    std::array<bool, 91> drawnCells{};
     int mismatches = 0;
-    for (int number : order) {
-        drawn.add(number);
-        drawnCells[size_t(number)] = true;
-        QElapsedTimer timer;
-        timer.start();
-        const qsizetype reached = game::cardsReaching(table, game::Prize::Cinquina, drawn, number).size();
-        reaching << timer.nsecsElapsed();
-        timer.restart();
-        const qsizetype meeting = game::cardsMeeting(table, game::Prize::Cinquina, drawn).size();
-        masks << timer.nsecsElapsed();
-        timer.restart();
-        const int counted = plainCount(cards, copies, drawnCells, 5);
-        plain << timer.nsecsElapsed();
-        mismatches += (meeting != counted) + (reached > meeting);
+    for (int pass = 0; pass < passes; ++pass) {
+        game::NumberMask drawn;
+        std::array<bool, 91> drawnCells{};
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const int number = order.at(i);
+            drawn.add(number);
+            drawnCells[size_t(number)] = true;
+            QElapsedTimer timer;
+            timer.start();
+            const qsizetype reached = game::cardsReaching(table, game::Prize::Cinquina, drawn, number).size();
+            keepBest(reaching, i, timer.nsecsElapsed());
+            timer.restart();
+            const qsizetype meeting = game::cardsMeeting(table, game::Prize::Cinquina, drawn).size();
+            keepBest(masks, i, timer.nsecsElapsed());
+            timer.restart();
+            const int counted = plainCount(cards, copies, drawnCells, 5);
+            keepBest(plain, i, timer.nsecsElapsed());
+            mismatches += (meeting != counted) + (reached > meeting);
+        }
     }
     std::printf("%d cards, after each of 90 numbers:\n"
                 "  cards that just reached the cinquina: median %.3f ms, worst %.3f ms\n"
@@ -108,48 +124,53 @@ void benchGame(const QList<store::Card> &cards, int copies, const QList<int> &or
     // A whole game as the console plays it: every prize, in order.
     game::GameSetup setup;
     setup.prizes = QList<game::Prize>(std::begin(game::allPrizes), std::end(game::allPrizes));
-    game::Game game(setup, tableOf(cards, copies));
+    const game::CardTable table = tableOf(cards, copies);
     QList<qint64> perNumber;
-    for (int number : order) {
-        QElapsedTimer timer;
-        timer.start();
-        game.add(number, {});
-        perNumber << timer.nsecsElapsed();
+    for (int pass = 0; pass < passes; ++pass) {
+        game::Game game(setup, table);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            game.add(order.at(i), {});
+            keepBest(perNumber, i, timer.nsecsElapsed());
+        }
     }
-    std::printf("a number added to a game (winners found, prizes settled), %d cards: median %.3f ms, "
-                "worst %.3f ms over 90 numbers\n",
-                game.cards().size(), medianMs(perNumber), maxMs(perNumber));
+    std::printf("  a number added to a game (winners found, prizes settled): median %.3f ms, worst %.3f ms\n",
+                medianMs(perNumber), maxMs(perNumber));
 }
 
 void benchPaint(const QList<int> &order)
 {
-    const QSize screen(3840, 2160);
-    tabellone::HallBoardState state;
-    state.prize = QStringLiteral("Cinquina");
-    tabellone::HallBoardRenderer renderer;
-    QElapsedTimer timer;
-    timer.start();
-    renderer.render(state, screen);
-    const double firstMs = timer.nsecsElapsed() / 1e6;
-
     // Each new number: what the window draws again, then the changed areas
-    // copied to a frame the size of the screen, as the window's backing store.
-    QImage frame(screen, QImage::Format_ARGB32_Premultiplied);
+    // copied to a frame the size of the screen, as the window's backing
+    // store.
+    const QSize screen(3840, 2160);
     QList<qint64> updates;
-    for (int number : order) {
-        state.drawn.add(number);
-        state.numbers.append(number);
-        timer.restart();
-        const QRegion changed = renderer.render(state, screen);
-        QPainter painter(&frame);
-        for (const QRect &rect : changed)
-            painter.drawImage(rect, renderer.image(), rect);
-        painter.end();
-        updates << timer.nsecsElapsed();
+    QList<qint64> firsts;
+    QImage frame(screen, QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < passes; ++pass) {
+        tabellone::HallBoardState state;
+        state.prize = QStringLiteral("Cinquina");
+        tabellone::HallBoardRenderer renderer;
+        QElapsedTimer timer;
+        timer.start();
+        renderer.render(state, screen);
+        firsts << timer.nsecsElapsed();
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            state.drawn.add(order.at(i));
+            state.numbers.append(order.at(i));
+            timer.restart();
+            const QRegion changed = renderer.render(state, screen);
+            QPainter painter(&frame);
+            for (const QRect &rect : changed)
+                painter.drawImage(rect, renderer.image(), rect);
+            painter.end();
+            keepBest(updates, i, timer.nsecsElapsed());
+        }
     }
     std::printf("hall's board at 3840x2160: a new number shown in median %.2f ms, worst %.2f ms "
                 "(%.0f%% of a 60 Hz frame of %.1f ms); the whole board drawn at first in %.1f ms\n",
-                medianMs(updates), maxMs(updates), 100 * maxMs(updates) / frameMs, frameMs, firstMs);
+                medianMs(updates), maxMs(updates), 100 * maxMs(updates) / frameMs, frameMs, medianMs(firsts));
 }
 
 } // namespace

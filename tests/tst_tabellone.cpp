@@ -124,7 +124,8 @@ void TestTabellone::boardLightsDrawnNumbers()
     state.prize = QStringLiteral("Ambo");
     QImage image(1920, 1080, QImage::Format_RGB32);
     QPainter painter(&image);
-    paintHallBoard(painter, image.size(), state);
+    DigitSprites sprites;
+    paintHallBoard(painter, image.size(), state, sprites);
     painter.end();
     const HallBoardGeometry geometry(image.size(), false);
     // A corner of each cell, away from its text: drawn ones are yellow.
@@ -152,7 +153,8 @@ void TestTabellone::newNumberDrawsOnlyWhatChanged()
         QVERIFY(changed.boundingRect().width() < size.width());
         QImage whole(size, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&whole);
-        paintHallBoard(painter, size, state);
+        DigitSprites sprites;
+        paintHallBoard(painter, size, state, sprites);
         painter.end();
         QCOMPARE(renderer.image(), whole);
     }

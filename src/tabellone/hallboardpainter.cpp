@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QtMath>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -98,7 +99,7 @@ QRectF sidePanel(const QSize &size)
 }
 
 void paintCell(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state,
-               int number)
+               int number, DigitSprites &sprites)
 {
     const bool drawn = state.drawn.contains(number);
     const qreal radius = geometry.cellSize * 0.12;
@@ -110,15 +111,60 @@ void paintCell(QPainter &painter, const HallBoardGeometry &geometry, const HallB
         painter.setPen(QPen(QColor(lastRing), geometry.cellSize * 0.08));
         painter.drawRoundedRect(geometry.cell(number), radius, radius);
     }
-    painter.setFont(boardFont(geometry.cellSize * 0.5));
-    painter.setPen(QColor(drawn ? textDrawn : textIdle));
-    painter.drawText(geometry.cell(number), Qt::AlignCenter, QString::number(number));
+    sprites.draw(painter, geometry.cell(number), number, boardFont(geometry.cellSize * 0.5),
+                 drawn ? textDrawn : textIdle);
 }
 
-void paintSide(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state)
+qreal lastNumberRadius(const HallBoardGeometry &geometry)
+{
+    return geometry.cellSize * 0.24;
+}
+
+// The part of the last number's box that its rounded corners leave whole.
+QRect lastNumberInside(const HallBoardGeometry &geometry)
+{
+    const qreal inset = lastNumberRadius(geometry) * 0.3 + 1;
+    return geometry.lastNumber.adjusted(inset, inset, -inset, -inset).toAlignedRect().adjusted(1, 1, -1, -1);
+}
+
+void paintLastDigits(QPainter &painter, const HallBoardGeometry &geometry, int last, DigitSprites &sprites)
+{
+    sprites.draw(painter, geometry.lastNumber, last, lastNumberFont(geometry.lastNumberPixelSize), textDrawn);
+}
+
+void paintPrevious(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state,
+                   DigitSprites &sprites)
+{
+    // The few numbers before the last, most recent first.
+    const qsizetype shown = qMin<qsizetype>(previousShown, qMax<qsizetype>(0, state.numbers.size() - 1));
+    const qreal slot = geometry.previous.width() / previousShown;
+    const qreal small = qMin(slot * 0.86, geometry.previous.height());
+    const QFont previousFont = boardFont(small * 0.48);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const int number = state.numbers.at(state.numbers.size() - 2 - i);
+        const QRectF circle(geometry.previous.left() + i * slot + (slot - small) / 2,
+                            geometry.previous.top() + (geometry.previous.height() - small) / 2, small, small);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(cellIdle));
+        painter.drawEllipse(circle);
+        sprites.draw(painter, circle, number, previousFont, caption);
+    }
+}
+
+void paintCount(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state)
+{
+    painter.setPen(QColor(caption));
+    painter.setFont(boardFont(geometry.count.height() * 0.3));
+    const qsizetype drawnCount = state.numbers.size();
+    painter.drawText(geometry.count, Qt::AlignCenter,
+                     drawnCount == 1 ? QStringLiteral("1 numero estratto")
+                                     : QStringLiteral("%1 numeri estratti").arg(drawnCount));
+}
+
+void paintSide(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state,
+               DigitSprites &sprites)
 {
     const int last = state.numbers.isEmpty() ? 0 : state.numbers.last();
-    const qreal radius = geometry.cellSize * 0.24;
 
     // The prize being played.
     painter.setPen(QColor(caption));
@@ -130,38 +176,14 @@ void paintSide(QPainter &painter, const HallBoardGeometry &geometry, const HallB
         prizeText = QStringLiteral("Si gioca: %1").arg(state.prize.toUpper());
     painter.drawText(geometry.prize, Qt::AlignCenter, prizeText);
 
-    // The last number.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(last ? cellDrawn : cellIdle));
+    const qreal radius = lastNumberRadius(geometry);
     painter.drawRoundedRect(geometry.lastNumber, radius, radius);
-    if (last) {
-        painter.setPen(QColor(textDrawn));
-        painter.setFont(lastNumberFont(geometry.lastNumberPixelSize));
-        painter.drawText(geometry.lastNumber, Qt::AlignCenter, QString::number(last));
-    }
-
-    // The few numbers before it, most recent first.
-    const qsizetype shown = qMin<qsizetype>(previousShown, qMax<qsizetype>(0, state.numbers.size() - 1));
-    const qreal slot = geometry.previous.width() / previousShown;
-    const qreal small = qMin(slot * 0.86, geometry.previous.height());
-    painter.setFont(boardFont(small * 0.48));
-    for (qsizetype i = 0; i < shown; ++i) {
-        const int number = state.numbers.at(state.numbers.size() - 2 - i);
-        const QRectF circle(geometry.previous.left() + i * slot + (slot - small) / 2,
-                            geometry.previous.top() + (geometry.previous.height() - small) / 2, small, small);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(cellIdle));
-        painter.drawEllipse(circle);
-        painter.setPen(QColor(caption));
-        painter.drawText(circle, Qt::AlignCenter, QString::number(number));
-    }
-
-    painter.setPen(QColor(caption));
-    painter.setFont(boardFont(geometry.count.height() * 0.3));
-    const qsizetype drawnCount = state.numbers.size();
-    painter.drawText(geometry.count, Qt::AlignCenter,
-                     drawnCount == 1 ? QStringLiteral("1 numero estratto")
-                                     : QStringLiteral("%1 numeri estratti").arg(drawnCount));
+    if (last)
+        paintLastDigits(painter, geometry, last, sprites);
+    paintPrevious(painter, geometry, state, sprites);
+    paintCount(painter, geometry, state);
 }
 
 void preparePainter(QPainter &painter)
@@ -172,14 +194,59 @@ void preparePainter(QPainter &painter)
 
 } // namespace
 
-void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &state)
+void DigitSprites::draw(QPainter &painter, const QRectF &box, int number, const QFont &font, QRgb colour)
+{
+    const QString digits = QString::number(number);
+    qreal width = 0;
+    for (QChar digit : digits)
+        width += sprite(font, colour, digit).advance;
+    const QFontMetricsF metrics(font);
+    qreal x = box.center().x() - width / 2;
+    const int top = qRound(box.center().y() - metrics.height() / 2);
+    for (QChar digit : digits) {
+        const Sprite &glyph = sprite(font, colour, digit);
+        painter.drawImage(QPoint(qRound(x), top), glyph.image);
+        x += glyph.advance;
+    }
+}
+
+void DigitSprites::prepare(const QFont &font, QRgb colour)
+{
+    for (char digit = '0'; digit <= '9'; ++digit)
+        sprite(font, colour, QLatin1Char(digit));
+}
+
+const DigitSprites::Sprite &DigitSprites::sprite(const QFont &font, QRgb colour, QChar digit)
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(font.family()).arg(font.pixelSize()).arg(font.bold()).arg(colour).arg(digit);
+    auto found = m_sprites.constFind(key);
+    if (found != m_sprites.cend())
+        return *found;
+    const QFontMetricsF metrics(font);
+    Sprite sprite;
+    sprite.advance = metrics.horizontalAdvance(digit);
+    sprite.image = QImage(qCeil(sprite.advance) + 1, qCeil(metrics.height()) + 1,
+                          QImage::Format_ARGB32_Premultiplied);
+    sprite.image.fill(Qt::transparent);
+    QPainter painter(&sprite.image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(font);
+    painter.setPen(QColor(colour));
+    painter.drawText(QPointF(0, metrics.ascent()), QString(digit));
+    painter.end();
+    return *m_sprites.insert(key, sprite);
+}
+
+void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &state,
+                    DigitSprites &sprites)
 {
     const HallBoardGeometry geometry(size, state.sixBlocks);
     painter.fillRect(QRect(QPoint(0, 0), size), QColor(background));
     preparePainter(painter);
     for (int number = 1; number <= 90; ++number)
-        paintCell(painter, geometry, state, number);
-    paintSide(painter, geometry, state);
+        paintCell(painter, geometry, state, number, sprites);
+    paintSide(painter, geometry, state, sprites);
 }
 
 QRegion HallBoardRenderer::render(const HallBoardState &state, const QSize &size)
@@ -187,8 +254,10 @@ QRegion HallBoardRenderer::render(const HallBoardState &state, const QSize &size
     const bool whole = m_image.size() != size || state.sixBlocks != m_shown.sixBlocks || m_image.isNull();
     if (whole) {
         m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        const HallBoardGeometry geometry(size, state.sixBlocks);
+        m_sprites.prepare(lastNumberFont(geometry.lastNumberPixelSize), textDrawn);
         QPainter painter(&m_image);
-        paintHallBoard(painter, size, state);
+        paintHallBoard(painter, size, state, m_sprites);
         m_shown = state;
         return QRegion(QRect(QPoint(0, 0), size));
     }
@@ -210,15 +279,35 @@ QRegion HallBoardRenderer::render(const HallBoardState &state, const QSize &size
         painter.fillRect(slot, QColor(background));
         painter.save();
         painter.setClipRect(slot);
-        paintCell(painter, geometry, state, number);
+        paintCell(painter, geometry, state, number, m_sprites);
         painter.restore();
         changed += slot;
     }
-    if (state.numbers != m_shown.numbers || state.prize != m_shown.prize || state.gameOver != m_shown.gameOver) {
+    const bool sideChanged = state.prize != m_shown.prize || state.gameOver != m_shown.gameOver
+                             || state.numbers.isEmpty() != m_shown.numbers.isEmpty();
+    if (sideChanged) {
         const QRect side = sidePanel(size).toAlignedRect();
         painter.fillRect(side, QColor(background));
-        paintSide(painter, geometry, state);
+        paintSide(painter, geometry, state, m_sprites);
         changed += side;
+    } else if (state.numbers != m_shown.numbers) {
+        // Inside the last number's box only the digits change: a plain
+        // fill of its inside spares drawing the large rounded box again.
+        const QRect inside = lastNumberInside(geometry);
+        painter.fillRect(inside, QColor(cellDrawn));
+        painter.save();
+        painter.setClipRect(inside);
+        paintLastDigits(painter, geometry, lastNow, m_sprites);
+        painter.restore();
+        const QRect previous = geometry.previous.toAlignedRect();
+        const QRect count = geometry.count.toAlignedRect();
+        painter.fillRect(previous, QColor(background));
+        painter.fillRect(count, QColor(background));
+        paintPrevious(painter, geometry, state, m_sprites);
+        paintCount(painter, geometry, state);
+        changed += inside;
+        changed += previous;
+        changed += count;
     }
     m_shown = state;
     return changed;

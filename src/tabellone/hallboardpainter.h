@@ -2,6 +2,7 @@
 
 #include "game/numbermask.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRegion>
@@ -52,7 +53,31 @@ inline constexpr int previousShown = 5;
 // The font of the last number, at a size in pixels.
 QFont lastNumberFont(qreal pixelSize);
 
-void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &state);
+// Digits drawn once per font, size and colour, then copied: Qt draws text
+// above 64 pixels as outlines every time, and the board's numbers are all
+// larger than that on a big screen.
+class DigitSprites
+{
+public:
+    // Draws a number centred in the box.
+    void draw(QPainter &painter, const QRectF &box, int number, const QFont &font, QRgb colour);
+    // Draws the ten digits ahead, so that no number waits for them later.
+    void prepare(const QFont &font, QRgb colour);
+
+private:
+    struct Sprite
+    {
+        QImage image;
+        qreal advance = 0;
+    };
+    const Sprite &sprite(const QFont &font, QRgb colour, QChar digit);
+
+    QHash<QString, Sprite> m_sprites;
+};
+
+// The whole board; sprites keeps the digits from one call to the next.
+void paintHallBoard(QPainter &painter, const QSize &size, const HallBoardState &state,
+                    DigitSprites &sprites);
 
 // Keeps the board drawn in an image and, for a new state, draws again only
 // what changed: a new number costs two cells and the side panel, not ninety
@@ -67,6 +92,7 @@ public:
 private:
     QImage m_image;
     HallBoardState m_shown;
+    DigitSprites m_sprites;
 };
 
 } // namespace tabellone
