@@ -4,6 +4,7 @@
 #include "game/storecards.h"
 #include "game/verbaledata.h"
 #include "report/render.h"
+#include "report/run.h"
 #include "report/ui/previewwindow.h"
 #include "sheets/verbalesheet.h"
 #include "tabellone/cardview.h"
@@ -44,6 +45,11 @@ constexpr int prizeRole = Qt::UserRole;
 QString settingsKey()
 {
     return QStringLiteral("partita/ultima");
+}
+
+QString capitalised(const QString &text)
+{
+    return text.isEmpty() ? text : text.at(0).toUpper() + text.mid(1);
 }
 
 QString awardText(const game::Award &award)
@@ -91,7 +97,10 @@ ConsoleWindow::~ConsoleWindow() = default;
 QWidget *ConsoleWindow::makeSetupBox()
 {
     auto *box = new QGroupBox(tr("Partita"), this);
-    auto *form = new QFormLayout(box);
+    auto *column = new QVBoxLayout(box);
+    auto *form = new QFormLayout;
+    column->addLayout(form);
+    column->addStretch(1);
 
     m_storeLabel = new QLabel(box);
     m_storeLabel->setWordWrap(true);
@@ -348,7 +357,7 @@ void ConsoleWindow::checkCard()
             }
             QStringList rows;
             for (int row = 0; row < game::rowsPerCard; ++row) {
-                rows.append(tr("%1 riga: %2 su %3").arg(game::rowOrdinal(row))
+                rows.append(tr("%1 riga: %2 su %3").arg(capitalised(game::rowOrdinal(row)))
                                 .arg(verdict.rowDrawn[size_t(row)]).arg(verdict.rowSize[size_t(row)]));
             }
             layout->addWidget(new QLabel(rows.join(QStringLiteral("   ")), &dialog));
@@ -484,7 +493,7 @@ bool ConsoleWindow::offerResume()
     try {
         const game::GameFile file = game::GameFile::open(path);
         question = tr("La partita cominciata il %1 non è finita: %2 numeri estratti.\nRiprenderla da dove era rimasta?")
-                       .arg(QLocale().toString(file.setup().started, QLocale::ShortFormat))
+                       .arg(report::ReportRun::reportLocale().toString(file.setup().started, QLocale::ShortFormat))
                        .arg(file.numbers().size());
     } catch (const Failure &) {
         return false;

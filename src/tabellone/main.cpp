@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(programIcon());
 
     auto *console = new tabellone::ConsoleWindow;
+    console->resize(console->sizeHint().expandedTo(QSize(1200, 760)));
     console->show();
     // The hall's board goes full-screen by itself only where it leaves the
     // console a screen of its own.
