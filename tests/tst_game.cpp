@@ -5,7 +5,7 @@
 #include "game/storecards.h"
 #include "game/verbaledata.h"
 #include "gamefixtures.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "report/render.h"
 #include "sheets/verbalesheet.h"
@@ -609,9 +609,11 @@ void TestGame::verbalePdfReadsBack()
     session->setPlaceAndNotes(QStringLiteral("Sala parrocchiale di San Rocco"),
                               QStringLiteral("Tombola di beneficenza.\nEstrazione a cura del comitato."));
 
-    const sheets::VerbaleRows rows(verbaleData(*session));
+    const auto rows = std::make_shared<const sheets::VerbaleRows>(verbaleData(*session));
     const QString pdf = m_folder->filePath(QStringLiteral("verbale.pdf"));
-    report::writePdf(*sheets::makeVerbaleRun(rows), pdf);
+    const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(rows)();
+    run->layoutAll();
+    report::writePdf(*run, pdf);
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

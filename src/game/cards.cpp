@@ -1,6 +1,6 @@
 #include "game/cards.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 #include <QRegularExpression>
 

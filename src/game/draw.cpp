@@ -1,6 +1,6 @@
 #include "game/draw.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 #include <QRandomGenerator>
 

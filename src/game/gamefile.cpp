@@ -1,6 +1,6 @@
 #include "game/gamefile.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 #include <QDir>
 #include <QFileInfo>

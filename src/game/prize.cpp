@@ -1,6 +1,6 @@
 #include "game/prize.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 namespace game {
 

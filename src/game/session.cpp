@@ -1,7 +1,7 @@
 #include "game/session.h"
 
 #include "game/storecards.h"
-#include "report/failure.h"
+#include "base/failure.h"
 
 #include <QDir>
 #include <QFileInfo>

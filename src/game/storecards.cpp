@@ -1,6 +1,6 @@
 #include "game/storecards.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -164,12 +164,10 @@ QString VerbaleRows::text(int row, int field) const
 report::Layout verbaleSheetLayout()
 {
     report::Layout layout;
-    layout.name = QStringLiteral("ReportVerbale");
-    layout.marginLeftUm = layout.marginTopUm = layout.marginRightUm = layout.marginBottomUm = marginUm;
-    layout.twoPass = true;
+    layout.documentName = QStringLiteral("Verbale di estrazione");
+    layout.marginLeftUm = layout.marginTopUm = layout.marginBottomUm = marginUm;
 
     report::Band &header = layout.header;
-    header.name = QStringLiteral("HeaderVerbale");
     header.heightUm = 20000;
     Element title = text("TitoloVerbale", ElementKind::Label, {0, 2000, bandWidthUm, 10000},
                          font("Trebuchet MS", 20, true));
@@ -182,7 +180,6 @@ report::Layout verbaleSheetLayout()
     header.elements.append(shape("LineaVerbale", ElementKind::Rectangle, {0, 17500, bandWidthUm, 300}, true));
 
     report::Band &detail = layout.detail;
-    detail.name = QStringLiteral("DetailVerbale");
     detail.heightUm = lineHeightUm;
     Element heading = text("Voce", ElementKind::DataText, {0, 700, headingWidthUm, 4600},
                            headingFont(), HAlign::Left);
@@ -202,7 +199,6 @@ report::Layout verbaleSheetLayout()
     }
 
     report::Band &footer = layout.footer;
-    footer.name = QStringLiteral("FooterVerbale");
     footer.heightUm = 8731;
     const report::FontStyle footerFont = font("Trebuchet MS", 10, false, true, false, QColor(51, 51, 51));
     Element printedOn = text("StampatoVerbale", ElementKind::Label, {0, 1852, 19473, 4445},
@@ -220,11 +216,9 @@ report::Layout verbaleSheetLayout()
     return layout;
 }
 
-std::unique_ptr<report::ReportRun> makeVerbaleRun(const VerbaleRows &rows, const QDateTime &printTime)
+report::RunFactory verbaleSheetRuns(std::shared_ptr<const VerbaleRows> rows)
 {
-    auto run = std::make_unique<report::ReportRun>(verbaleSheetLayout(), &rows, printTime);
-    run->layoutAll();
-    return run;
+    return [rows, layout = verbaleSheetLayout()] { return std::make_unique<report::ReportRun>(layout, rows.get()); };
 }
 
 } // namespace sheets

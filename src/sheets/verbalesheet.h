@@ -3,6 +3,7 @@
 #include "report/layout.h"
 #include "report/pipeline.h"
 #include "report/run.h"
+#include "report/runfactory.h"
 
 #include <QDateTime>
 #include <QList>
@@ -64,9 +65,8 @@ private:
 
 report::Layout verbaleSheetLayout();
 
-// The sheet's one recipe: the run of the record over its rows, which must
-// outlive the run.
-std::unique_ptr<report::ReportRun> makeVerbaleRun(const VerbaleRows &rows,
-                                                  const QDateTime &printTime = QDateTime::currentDateTime());
+// The sheet's one recipe: each call of the factory makes a run of the
+// record over its rows, which the factory keeps alive.
+report::RunFactory verbaleSheetRuns(std::shared_ptr<const VerbaleRows> rows);
 
 } // namespace sheets

@@ -404,12 +404,12 @@ void ConsoleWindow::showVerbale()
 
     auto rows = [this, place, notes] {
         m_session->setPlaceAndNotes(place->text(), notes->toPlainText());
-        return std::make_shared<sheets::VerbaleRows>(game::verbaleData(*m_session));
+        return std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*m_session));
     };
     connect(preview, &QPushButton::clicked, &dialog, [&dialog, rows] {
         app::guarded([&dialog, rows] {
-            const std::shared_ptr<sheets::VerbaleRows> lines = rows();
-            report::showPreview(&dialog, [lines] { return sheets::makeVerbaleRun(*lines); });
+            const std::shared_ptr<const sheets::VerbaleRows> lines = rows();
+            report::showPreview(&dialog, sheets::verbaleSheetRuns(lines), &app::reportFailure);
         });
     });
     connect(pdf, &QPushButton::clicked, &dialog, [this, &dialog, rows] {
@@ -420,8 +420,10 @@ void ConsoleWindow::showVerbale()
         if (path.isEmpty())
             return;
         app::guarded([rows, path] {
-            const std::shared_ptr<sheets::VerbaleRows> lines = rows();
-            report::writePdf(*sheets::makeVerbaleRun(*lines), path);
+            const std::shared_ptr<const sheets::VerbaleRows> lines = rows();
+            const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(lines)();
+            run->layoutAll();
+            report::writePdf(*run, path);
         });
     });
     dialog.resize(560, 320);

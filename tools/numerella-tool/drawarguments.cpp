@@ -1,6 +1,6 @@
 #include "drawarguments.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 bool readDrawOption(const QStringList &arguments, int &i, const QStringList &allowed,
                     DrawArguments &into, QString &message)

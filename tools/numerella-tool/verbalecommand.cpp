@@ -2,7 +2,7 @@
 
 #include "game/verbaledata.h"
 #include "pdfoutput.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "sheets/verbalesheet.h"
 
@@ -52,8 +52,8 @@ int runVerbaleCommand(const QStringList &arguments)
     try {
         report::fonts::loadApplicationFonts();
         const std::unique_ptr<game::Session> session = game::Session::resume(game);
-        const sheets::VerbaleRows rows(game::verbaleData(*session));
-        const std::unique_ptr<report::ReportRun> run = sheets::makeVerbaleRun(rows);
+        const auto rows = std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*session));
+        const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(rows)();
         writeRunToPdf(*run, pdf);
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool verbale: ") + failure.message());

@@ -3,7 +3,7 @@
 #include "drawarguments.h"
 #include "game/rules.h"
 #include "game/storecards.h"
-#include "report/failure.h"
+#include "base/failure.h"
 
 namespace {
 
