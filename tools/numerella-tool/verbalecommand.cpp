@@ -8,11 +8,14 @@
 
 namespace {
 
-const QString usageLine = QStringLiteral("uso: numerella-tool verbale --partita FILE --pdf OUT");
+QString usageLine()
+{
+    return QStringLiteral("uso: numerella-tool verbale --partita FILE --pdf OUT");
+}
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool verbale: ") + message + u'\n' + usageLine);
+    printError(QStringLiteral("numerella-tool verbale: ") + message + u'\n' + usageLine());
     return exitUsage;
 }
 
@@ -25,7 +28,7 @@ int runVerbaleCommand(const QStringList &arguments)
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"--help" || argument == u"-h") {
-            printOut(usageLine + QStringLiteral(
+            printOut(usageLine() + QStringLiteral(
                 "\n\n"
                 "Scrive in OUT, un file PDF, il verbale di estrazione di una partita giocata\n"
                 "con numerella-tabellone: luogo e note, l'archivio e il suo SHA-256, le\n"

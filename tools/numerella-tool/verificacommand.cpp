@@ -7,13 +7,16 @@
 
 namespace {
 
-const QString usageLine = QStringLiteral(
-    "uso: numerella-tool verifica --estratti N,N,... --cartella N [--premio PREMIO]\n"
-    "                             [--cartelle INTERVALLI] [--store FILE]");
+QString usageLine()
+{
+    return QStringLiteral(
+        "uso: numerella-tool verifica --estratti N,N,... --cartella N [--premio PREMIO]\n"
+        "                             [--cartelle INTERVALLI] [--store FILE]");
+}
 
 QString help()
 {
-    return usageLine + QStringLiteral(
+    return usageLine() + QStringLiteral(
         "\n\n"
         "Dice se una cartella dell'archivio vince un premio con i numeri estratti,\n"
         "secondo i numeri che l'archivio tiene per quella cartella. Mostra la\n"
@@ -42,7 +45,7 @@ QString help()
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool verifica: ") + message + u'\n' + usageLine);
+    printError(QStringLiteral("numerella-tool verifica: ") + message + u'\n' + usageLine());
     return exitUsage;
 }
 

@@ -9,13 +9,16 @@
 
 namespace {
 
-const QString usageLine = QStringLiteral(
-    "uso: numerella-tool vincitori --estratti N,N,... --premio PREMIO\n"
-    "                              [--cartelle INTERVALLI] [--store FILE]");
+QString usageLine()
+{
+    return QStringLiteral(
+        "uso: numerella-tool vincitori --estratti N,N,... --premio PREMIO\n"
+        "                              [--cartelle INTERVALLI] [--store FILE]");
+}
 
 QString help()
 {
-    return usageLine + QStringLiteral(
+    return usageLine() + QStringLiteral(
         "\n\n"
         "Elenca le cartelle in gioco che vincono il premio con i numeri estratti:\n"
         "quelle che lo hanno raggiunto per prime, con la riga e il numero che lo ha\n"
@@ -39,7 +42,7 @@ QString help()
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool vincitori: ") + message + u'\n' + usageLine);
+    printError(QStringLiteral("numerella-tool vincitori: ") + message + u'\n' + usageLine());
     return exitUsage;
 }
 
