@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using namespace tabellone;
 
@@ -42,6 +43,7 @@ private slots:
     void clickOnTheSmallBoard();
     void checkingCards();
     void resumeIsOffered();
+    void textsInTheCatalogue();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -316,6 +318,24 @@ void TestTabellone::resumeIsOffered()
     QCOMPARE(resumed.session()->file().path(), file);
     QCOMPARE(resumed.hallBoard()->state().numbers, (QList<int>{9, 26, 41}));
     QCOMPARE(resumed.winnersList()->count(), 2);
+}
+
+// The console's texts are Italian already and pass through tr(): the
+// catalogue holds each as it is, so a translator changes none of them.
+void TestTabellone::textsInTheCatalogue()
+{
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral("numerella_it"), QStringLiteral(":/translations")));
+    const std::pair<const char *, const char *> texts[] = {
+        {"tabellone::ConsoleWindow", "Verifica cartella"},
+        {"tabellone::ConsoleWindow", "Annulla l'ultimo numero"},
+        {"tabellone::ConsoleWindow", "Intervalli di cartelle, per esempio 1-600, 701-720; \"tutte\" per tutto l'archivio"},
+        {"tabellone::ConsoleWindow", "La partita cominciata il %1 non è finita: %2 numeri estratti.\nRiprenderla da dove era rimasta?"},
+        {"tabellone::HallBoardWindow", "Tabellone"},
+        {"QObject", "premio diviso tra %1 cartelle: %2"},
+    };
+    for (const auto &[context, source] : texts)
+        QCOMPARE(catalogue.translate(context, source), QString::fromUtf8(source));
 }
 
 QTEST_MAIN(TestTabellone)
