@@ -199,4 +199,266 @@
         <translation>Pagina %1 di %2</translation>
     </message>
 </context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>%1 (%2 riga)</source>
+        <translation>%1 (%2 riga)</translation>
+    </message>
+    <message>
+        <source>cartella %1</source>
+        <translation>cartella %1</translation>
+    </message>
+    <message>
+        <source>premio diviso tra %1 cartelle: %2</source>
+        <translation>premio diviso tra %1 cartelle: %2</translation>
+    </message>
+    <message>
+        <source>%1 con %2 (estrazione n. %3): %4</source>
+        <translation>%1 con %2 (estrazione n. %3): %4</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::ConsoleWindow</name>
+    <message>
+        <source>Console dell&apos;estrazione</source>
+        <translation>Console dell&apos;estrazione</translation>
+    </message>
+    <message>
+        <source>Partita</source>
+        <translation>Partita</translation>
+    </message>
+    <message>
+        <source>Scegli l&apos;archivio...</source>
+        <translation>Scegli l&apos;archivio...</translation>
+    </message>
+    <message>
+        <source>Archivio:</source>
+        <translation>Archivio:</translation>
+    </message>
+    <message>
+        <source>Scegli il file della partita...</source>
+        <translation>Scegli il file della partita...</translation>
+    </message>
+    <message>
+        <source>File della partita:</source>
+        <translation>File della partita:</translation>
+    </message>
+    <message>
+        <source>Intervalli di cartelle, per esempio 1-600, 701-720; &quot;tutte&quot; per tutto l&apos;archivio</source>
+        <translation>Intervalli di cartelle, per esempio 1-600, 701-720; &quot;tutte&quot; per tutto l&apos;archivio</translation>
+    </message>
+    <message>
+        <source>Cartelle in gioco:</source>
+        <translation>Cartelle in gioco:</translation>
+    </message>
+    <message>
+        <source>Serie:</source>
+        <translation>Serie:</translation>
+    </message>
+    <message>
+        <source>Premi, in ordine:</source>
+        <translation>Premi, in ordine:</translation>
+    </message>
+    <message>
+        <source>Su</source>
+        <translation>Su</translation>
+    </message>
+    <message>
+        <source>Giù</source>
+        <translation>Giù</translation>
+    </message>
+    <message>
+        <source>Tabellone a sei blocchi da quindici</source>
+        <translation>Tabellone a sei blocchi da quindici</translation>
+    </message>
+    <message>
+        <source>%1 (%2x%3)</source>
+        <translation>%1 (%2x%3)</translation>
+    </message>
+    <message>
+        <source>Schermo del tabellone:</source>
+        <translation>Schermo del tabellone:</translation>
+    </message>
+    <message>
+        <source>Mostra il tabellone</source>
+        <translation>Mostra il tabellone</translation>
+    </message>
+    <message>
+        <source>Estrazione</source>
+        <translation>Estrazione</translation>
+    </message>
+    <message>
+        <source>Numero estratto:</source>
+        <translation>Numero estratto:</translation>
+    </message>
+    <message>
+        <source>1-90, poi Invio</source>
+        <translation>1-90, poi Invio</translation>
+    </message>
+    <message>
+        <source>Inserisci</source>
+        <translation>Inserisci</translation>
+    </message>
+    <message>
+        <source>Estrai</source>
+        <translation>Estrai</translation>
+    </message>
+    <message>
+        <source>Estrae a caso uno dei numeri non ancora usciti</source>
+        <translation>Estrae a caso uno dei numeri non ancora usciti</translation>
+    </message>
+    <message>
+        <source>Annulla l&apos;ultimo numero</source>
+        <translation>Annulla l&apos;ultimo numero</translation>
+    </message>
+    <message>
+        <source>Nuova partita</source>
+        <translation>Nuova partita</translation>
+    </message>
+    <message>
+        <source>Vincitori e verifiche</source>
+        <translation>Vincitori e verifiche</translation>
+    </message>
+    <message>
+        <source>Premi assegnati (il più recente in alto):</source>
+        <translation>Premi assegnati (il più recente in alto):</translation>
+    </message>
+    <message>
+        <source>Cartella:</source>
+        <translation>Cartella:</translation>
+    </message>
+    <message>
+        <source>Premio in gioco</source>
+        <translation>Premio in gioco</translation>
+    </message>
+    <message>
+        <source>Premio:</source>
+        <translation>Premio:</translation>
+    </message>
+    <message>
+        <source>Verifica cartella</source>
+        <translation>Verifica cartella</translation>
+    </message>
+    <message>
+        <source>Verbale di estrazione...</source>
+        <translation>Verbale di estrazione...</translation>
+    </message>
+    <message>
+        <source>Annullare l&apos;ultimo numero estratto, %1? Con lui si annullano i premi che ha assegnato.</source>
+        <translation>Annullare l&apos;ultimo numero estratto, %1? Con lui si annullano i premi che ha assegnato.</translation>
+    </message>
+    <message>
+        <source>Chiudere questa partita e cominciarne una nuova? La partita resta nel suo file.</source>
+        <translation>Chiudere questa partita e cominciarne una nuova? La partita resta nel suo file.</translation>
+    </message>
+    <message>
+        <source>La partita non è ancora cominciata: nessun numero estratto</source>
+        <translation>La partita non è ancora cominciata: nessun numero estratto</translation>
+    </message>
+    <message>
+        <source>Verifica della cartella %1</source>
+        <translation>Verifica della cartella %1</translation>
+    </message>
+    <message>
+        <source>Cartella %1, serie %2 - %3 - %4 numeri estratti</source>
+        <translation>Cartella %1, serie %2 - %3 - %4 numeri estratti</translation>
+    </message>
+    <message>
+        <source>%1 riga: %2 su %3</source>
+        <translation>%1 riga: %2 su %3</translation>
+    </message>
+    <message>
+        <source>La partita non è ancora cominciata: il verbale si fa dopo il primo numero</source>
+        <translation>La partita non è ancora cominciata: il verbale si fa dopo il primo numero</translation>
+    </message>
+    <message>
+        <source>Verbale di estrazione</source>
+        <translation>Verbale di estrazione</translation>
+    </message>
+    <message>
+        <source>Luogo:</source>
+        <translation>Luogo:</translation>
+    </message>
+    <message>
+        <source>Note:</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>Anteprima e Stampa</source>
+        <translation>Anteprima e Stampa</translation>
+    </message>
+    <message>
+        <source>Salva PDF...</source>
+        <translation>Salva PDF...</translation>
+    </message>
+    <message>
+        <source>Salva il verbale in PDF</source>
+        <translation>Salva il verbale in PDF</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Archivio delle cartelle</source>
+        <translation>Archivio delle cartelle</translation>
+    </message>
+    <message>
+        <source>Archivio delle cartelle (*.prm);;Tutti i file (*)</source>
+        <translation>Archivio delle cartelle (*.prm);;Tutti i file (*)</translation>
+    </message>
+    <message>
+        <source>File della partita</source>
+        <translation>File della partita</translation>
+    </message>
+    <message>
+        <source>Partita (*.%1)</source>
+        <translation>Partita (*.%1)</translation>
+    </message>
+    <message>
+        <source>La partita non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</source>
+        <translation>La partita non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</translation>
+    </message>
+    <message>
+        <source>La partita cominciata il %1 non è finita: %2 numeri estratti.
+Riprenderla da dove era rimasta?</source>
+        <translation>La partita cominciata il %1 non è finita: %2 numeri estratti.
+Riprenderla da dove era rimasta?</translation>
+    </message>
+    <message>
+        <source>accanto all&apos;archivio, al primo numero</source>
+        <translation>accanto all&apos;archivio, al primo numero</translation>
+    </message>
+    <message>
+        <source>Tutti i premi sono assegnati</source>
+        <translation>Tutti i premi sono assegnati</translation>
+    </message>
+    <message>
+        <source>Si gioca: %1</source>
+        <translation>Si gioca: %1</translation>
+    </message>
+    <message>
+        <source>Nessun numero estratto</source>
+        <translation>Nessun numero estratto</translation>
+    </message>
+    <message>
+        <source>Ultimo numero: %1 - estratti: %2</source>
+        <translation>Ultimo numero: %1 - estratti: %2</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::HallBoardWindow</name>
+    <message>
+        <source>Tabellone</source>
+        <translation>Tabellone</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::SmallBoard</name>
+    <message>
+        <source>Un clic su un numero lo inserisce come estratto</source>
+        <translation>Un clic su un numero lo inserisce come estratto</translation>
+    </message>
+</context>
 </TS>

@@ -23,15 +23,23 @@ echo "package: $deb ($(wc -c <"$deb") bytes)"
 
 # The files, and nothing beside them.
 expected="./usr/bin/numerella
+./usr/bin/numerella-tabellone
 ./usr/bin/numerella-tool
 ./usr/share/applications/example.numerella.Numerella.desktop
+./usr/share/applications/example.numerella.Tabellone.desktop
 ./usr/share/doc/numerella/changelog.gz
 ./usr/share/doc/numerella/copyright
+./usr/share/icons/hicolor/128x128/apps/numerella-tabellone.png
 ./usr/share/icons/hicolor/128x128/apps/numerella.png
+./usr/share/icons/hicolor/16x16/apps/numerella-tabellone.png
 ./usr/share/icons/hicolor/16x16/apps/numerella.png
+./usr/share/icons/hicolor/24x24/apps/numerella-tabellone.png
 ./usr/share/icons/hicolor/24x24/apps/numerella.png
+./usr/share/icons/hicolor/32x32/apps/numerella-tabellone.png
 ./usr/share/icons/hicolor/32x32/apps/numerella.png
+./usr/share/icons/hicolor/48x48/apps/numerella-tabellone.png
 ./usr/share/icons/hicolor/48x48/apps/numerella.png
+./usr/share/man/man1/numerella-tabellone.1.gz
 ./usr/share/man/man1/numerella-tool.1.gz
 ./usr/share/man/man1/numerella.1.gz
 ./usr/share/metainfo/example.numerella.Numerella.metainfo.xml"
@@ -71,17 +79,24 @@ desktop="$unpacked/usr/share/applications/example.numerella.Numerella.desktop"
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -q '^Categories=Office;$' "$desktop" || fail "category"
 grep -q '^Icon=numerella$' "$desktop" || fail "icon name"
+tabellone="$unpacked/usr/share/applications/example.numerella.Tabellone.desktop"
+desktop-file-validate "$tabellone" || fail "desktop entry of the board"
+grep -q '^Name=Tabellone elettronico$' "$tabellone" || fail "name of the board's entry"
+grep -q '^Exec=numerella-tabellone$' "$tabellone" || fail "program of the board's entry"
+grep -q '^Icon=numerella-tabellone$' "$tabellone" || fail "icon of the board's entry"
 appstreamcli validate --no-net --pedantic "$unpacked/usr/share/metainfo/example.numerella.Numerella.metainfo.xml" >/dev/null \
     || fail "software-centre description"
 for size in 16 24 32 48 128; do
-    icon="$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/numerella.png"
-    # PNG width and height: big-endian words at bytes 16 and 20.
-    dimensions=$(od -An -tu1 -j16 -N8 "$icon" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
-    [ "$dimensions" = "${size}x${size}" ] || fail "icon $size is $dimensions"
+    for name in numerella numerella-tabellone; do
+        icon="$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/$name.png"
+        # PNG width and height: big-endian words at bytes 16 and 20.
+        dimensions=$(od -An -tu1 -j16 -N8 "$icon" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+        [ "$dimensions" = "${size}x${size}" ] || fail "icon $name $size is $dimensions"
+    done
 done
 
 # The unpacked programs, away from the build tree and the sources.
-ldd "$unpacked/usr/bin/numerella" "$unpacked/usr/bin/numerella-tool" | grep -q 'not found' && fail "unresolved library"
+ldd "$unpacked/usr/bin/numerella" "$unpacked/usr/bin/numerella-tool" "$unpacked/usr/bin/numerella-tabellone" | grep -q 'not found' && fail "unresolved library"
 folder="$work/folder"
 rm -rf "$folder"
 mkdir -p "$folder"
@@ -96,11 +111,20 @@ for font in Inter-Black Tahoma Cabin; do
 $fonts"
 done
 
-# The program starts in the folder with its store and keeps running until closed.
-QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/numerella" >program.log 2>&1 &
-program=$!
-sleep 3
-kill -0 "$program" 2>/dev/null || fail "numerella ended on its own: $(cat program.log)"
-kill "$program"
-wait "$program" 2>/dev/null || true
+# With all ninety numbers drawn every card is a tombola; card 99 is not in the store.
+"$unpacked/usr/bin/numerella-tool" verifica --estratti "$(seq -s, 1 90)" --cartella 12 >/dev/null \
+    || fail "tool: verifica of a full card"
+status=0
+"$unpacked/usr/bin/numerella-tool" verifica --estratti 1,2,3 --cartella 99 >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "tool: verifica of a card not in the store gave $status"
+
+# The programs start in the folder with their store and keep running until closed.
+for name in numerella numerella-tabellone; do
+    QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/$name" >program.log 2>&1 &
+    program=$!
+    sleep 3
+    kill -0 "$program" 2>/dev/null || fail "$name ended on its own: $(cat program.log)"
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+done
 echo "package checked"

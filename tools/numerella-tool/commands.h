@@ -36,3 +36,6 @@ inline void printError(const QString &text)
 int runStoreCommand(const QStringList &arguments);
 int runCardsCommand(const QStringList &arguments);
 int runBoardCommand(const QStringList &arguments);
+int runVerificaCommand(const QStringList &arguments);
+int runVincitoriCommand(const QStringList &arguments);
+int runVerbaleCommand(const QStringList &arguments);

@@ -16,6 +16,9 @@ constexpr Command commands[] = {
     {"store", "crea un archivio di cartelle (Data.prm) estratte a caso", runStoreCommand},
     {"cards", "scrive in un PDF le cartelle dell'archivio, cinque per pagina", runCardsCommand},
     {"board", "scrive in un PDF il tabellone dei numeri da 1 a 90", runBoardCommand},
+    {"verifica", "dice se una cartella vince un premio con i numeri estratti", runVerificaCommand},
+    {"vincitori", "elenca le cartelle che vincono un premio con i numeri estratti", runVincitoriCommand},
+    {"verbale", "scrive in un PDF il verbale di estrazione di una partita", runVerbaleCommand},
 };
 
 QString usage()
@@ -28,7 +31,7 @@ QString usage()
         "\n"
         "comandi:\n");
     for (const Command &command : commands)
-        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(command.name), -8).arg(QString::fromUtf8(command.summary));
+        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(command.name), -9).arg(QString::fromUtf8(command.summary));
     text += QStringLiteral(
         "\n"
         "opzioni:\n"
