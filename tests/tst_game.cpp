@@ -613,7 +613,10 @@ void TestGame::verbalePdfReadsBack()
     const QString pdf = m_folder->filePath(QStringLiteral("verbale.pdf"));
     const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(rows)();
     run->layoutAll();
-    report::writePdf(*run, pdf);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(report::writePdf(*run, file));
+    file.close();
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -1,6 +1,8 @@
 #include "game/session.h"
 #include "gamefixtures.h"
+#include "testfiles.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,6 +178,17 @@ void TestGameTool::verbale()
     QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--partita"), m_folder->filePath(QStringLiteral("manca.tombola")),
                    QStringLiteral("--pdf"), pdf}).exitCode, 1);
     QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--pdf"), pdf}).exitCode, 2);
+
+    // The verbale must never take the place of the game it reports on, nor of the store.
+    const QString store = m_folder->filePath(QStringLiteral("Data.prm"));
+    const QByteArray gameBefore = fileBytes(file);
+    const QByteArray storeBefore = fileBytes(store);
+    for (const QString &target : {file, store, m_folder->filePath(QStringLiteral("./sub/../Data.prm"))}) {
+        QDir(m_folder->path()).mkpath(QStringLiteral("sub"));
+        QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--partita"), file, QStringLiteral("--pdf"), target}).exitCode, 1);
+    }
+    QCOMPARE(fileBytes(file), gameBefore);
+    QCOMPARE(fileBytes(store), storeBefore);
 }
 
 void TestGameTool::helpHasExamples_data()

@@ -1,6 +1,7 @@
 #include "tabellone/consolewindow.h"
 
 #include "app/failurereport.h"
+#include "base/outputfile.h"
 #include "game/storecards.h"
 #include "game/verbaledata.h"
 #include "report/render.h"
@@ -419,11 +420,12 @@ void ConsoleWindow::showVerbale()
                                                           tr("PDF (*.pdf)"));
         if (path.isEmpty())
             return;
-        app::guarded([rows, path] {
+        app::guarded([this, rows, path] {
             const std::shared_ptr<const sheets::VerbaleRows> lines = rows();
             const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(lines)();
             run->layoutAll();
-            report::writePdf(*run, path);
+            const QStringList inputs = {m_session->file().path(), m_session->file().setup().storePath};
+            base::writeOutputFile(path, [&run](QIODevice &out) { return report::writePdf(*run, out); }, inputs);
         });
     });
     dialog.resize(560, 320);

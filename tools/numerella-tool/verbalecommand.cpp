@@ -57,7 +57,8 @@ int runVerbaleCommand(const QStringList &arguments)
         const std::unique_ptr<game::Session> session = game::Session::resume(game);
         const auto rows = std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*session));
         const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(rows)();
-        writeRunToPdf(*run, pdf);
+        // The verbale never takes the place of the game file or the store it reports on.
+        writeRunToPdf(*run, pdf, {game, session->file().setup().storePath});
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool verbale: ") + failure.message());
         return exitFailure;
