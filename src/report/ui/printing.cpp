@@ -128,9 +128,6 @@ QList<int> selectedPages(const QPrinter &printer, int pageCount)
         if ((ranges.isEmpty() || ranges.contains(number)) && (parity < 0 || number % 2 == parity))
             pages.append(number - 1);
     }
-    // The printer leaves the order of the pages to whoever makes them.
-    if (printer.pageOrder() == QPrinter::LastPageFirst)
-        std::reverse(pages.begin(), pages.end());
     return pages;
 }
 
@@ -176,6 +173,9 @@ QList<CupsOption> cupsJobOptions(const QPrinter &printer)
                                           : "separate-documents-uncollated-copies"));
     }
     options.append(CupsOption("sides", sidesOption(printer)));
+    // Left out otherwise: the queue knows which way up its sheets come out.
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        options.append(CupsOption("outputorder", "reverse"));
     options.append(CupsOption("media", printer.pageLayout().pageSize().key().toUtf8()));
     return options;
 }
@@ -190,9 +190,12 @@ bool sendToPrinter(const ReportRun &run, QPrinter &printer, const PrintProgress 
     if (printer.outputFormat() == QPrinter::NativeFormat)
         return sendToCups(run, pages, printer, progress);
 
-    // A PDF file makes no copies of its own.
+    // A PDF file makes no copies of its own and has no order but its pages'.
+    QList<int> printOrder = pages;
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(printOrder.begin(), printOrder.end());
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
-    return paintPages(run, printer, withCopies(pages, copies, printer.collateCopies()),
+    return paintPages(run, printer, withCopies(printOrder, copies, printer.collateCopies()),
                       [&progress](int done, int total) { return !progress || progress(done, total); });
 }
 
