@@ -10,7 +10,7 @@
 
 #include "app/cartelle.h"
 #include "app/failurereport.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "report/painter.h"
 #include "report/run.h"

@@ -4,7 +4,6 @@
 #include "app/resources.h"
 #include "board/cartellone.h"
 #include "report/fonts.h"
-#include "report/run.h"
 #include "report/ui/previewwindow.h"
 #include "sheets/boardsheet.h"
 #include "sheets/cardsheet.h"
@@ -54,7 +53,9 @@ TCartelle::TCartelle(QWidget *parent)
     ReportTombola = sheets::cardSheetLayout();
     ReportCartellone = sheets::boardSheetLayout();
     ADODataSetSelezione.setCommandText(QString::fromLatin1(store::startQuery));
-    showReport = report::showPreview;
+    showReport = [](QWidget *parent, const report::RunFactory &makeRun) {
+        report::showPreview(parent, makeRun, app::reportFailure);
+    };
     buildControls();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -82,7 +83,7 @@ void TCartelle::buildControls()
     GroupBox1->setGeometry(8, 136, 369, 62);
 
     NumeroCartelle = new widgets::SpinEdit(GroupBox1);
-    NumeroCartelle->setRange(1, 6000);
+    NumeroCartelle->setRange(1, sheets::maxCardCount);
     NumeroCartelle->setValue(1);
     NumeroCartelle->setFont(windowFont(QStringLiteral("Courier New"), 18, true));
     NumeroCartelle->setGeometry(11, 19, 151, NumeroCartelle->sizeHint().height());
@@ -170,27 +171,13 @@ void TCartelle::FormDestroy()
 
 void TCartelle::Button1Click()
 {
-    const int cardCount = NumeroCartelle->value();
-    ADODataSetSelezione.close();
-    ADODataSetSelezione.setCommandText(store::selectionQuery(cardCount));
-    ADODataSetSelezione.open();
-    sheets::setSeriesLetter(ReportTombola, Edit1->text());
-
-    DBPipeReport.prepare();
-    const report::Layout layout = ReportTombola;
-    const store::DBPipeline *pipeline = &DBPipeReport;
-    showReport(this, [layout, pipeline] {
-        return std::make_unique<report::ReportRun>(layout, pipeline);
-    });
+    showReport(this, sheets::cardSheetRuns(ReportTombola, DBPipeReport, NumeroCartelle->value(),
+                                           Edit1->text()));
 }
 
 void TCartelle::Button2Click()
 {
-    sheets::writeBoardNumbers(ReportCartellone);
-    const report::Layout layout = ReportCartellone;
-    showReport(this, [layout] {
-        return std::make_unique<report::ReportRun>(layout, nullptr);
-    });
+    showReport(this, sheets::boardSheetRuns(ReportCartellone));
 }
 
 void TCartelle::cxButton3Click()

@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "pdfoutput.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "sheets/boardsheet.h"
 
@@ -45,9 +45,8 @@ int runBoardCommand(const QStringList &arguments)
     try {
         report::fonts::loadApplicationFonts();
         report::Layout layout = sheets::boardSheetLayout();
-        sheets::writeBoardNumbers(layout);
-        report::ReportRun run(layout, nullptr);
-        writeRunToPdf(run, pdf);
+        const std::unique_ptr<report::ReportRun> run = sheets::boardSheetRuns(layout)();
+        writeRunToPdf(*run, pdf);
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool board: ") + failure.message());
         return exitFailure;

@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 #include "store/cardgenerator.h"
 
 #include <QFileInfo>

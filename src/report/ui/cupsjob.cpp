@@ -1,6 +1,6 @@
 #include "report/ui/cupsjob.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 #include <cups/cups.h>
 

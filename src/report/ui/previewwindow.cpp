@@ -1,6 +1,6 @@
 #include "report/ui/previewwindow.h"
 
-#include "app/failurereport.h"
+#include "base/failure.h"
 #include "report/run.h"
 #include "report/ui/pageview.h"
 #include "report/ui/printing.h"
@@ -296,6 +296,7 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     connect(m_pageField, &QSpinBox::valueChanged, m_view,
             [this](int number) { m_view->setCurrentPage(number - 1); });
     connect(m_view, &PageView::currentPageChanged, this, &PreviewWindow::showPage);
+    connect(m_view, &PageView::failed, this, &PreviewWindow::failed);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -338,7 +339,10 @@ void PreviewWindow::done(int result)
 void PreviewWindow::layoutSlice()
 {
     bool finished = false;
-    if (!app::guarded([this, &finished] { finished = m_run->layoutSome(bandsPerSlice); })) {
+    try {
+        finished = m_run->layoutSome(bandsPerSlice);
+    } catch (...) {
+        emit failed(currentFailureMessage());
         reject();
         return;
     }
@@ -377,12 +381,18 @@ void PreviewWindow::showPage(int index)
 
 void PreviewWindow::print()
 {
-    app::guarded([this] { printRun(this, m_makeRun); });
+    try {
+        printRun(this, m_makeRun);
+    } catch (...) {
+        emit failed(currentFailureMessage());
+    }
 }
 
-void showPreview(QWidget *parent, const RunFactory &makeRun)
+void showPreview(QWidget *parent, const RunFactory &makeRun,
+                 const std::function<void(const QString &message)> &reportFailure)
 {
     PreviewWindow preview(makeRun, parent);
+    QObject::connect(&preview, &PreviewWindow::failed, &preview, reportFailure);
     preview.exec();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "report/render.h"
+#include "report/runfactory.h"
 #include "report/ui/cupsjob.h"
-#include "report/ui/runfactory.h"
 
 #include <QList>
 
