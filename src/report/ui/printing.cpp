@@ -45,7 +45,7 @@ QPageRanges chosenRanges(const QPrinter &printer)
 {
     if (printer.printRange() == QPrinter::PageRange)
         return printer.pageRanges();
-    // Some Qt versions leave the printer at every page and the list typed
+    // Older Qt versions leave the printer at every page and the list typed
     // under "Pagine" among the CUPS options alone.
     if (printer.printRange() == QPrinter::AllPages)
         return QPageRanges::fromString(dialogCupsOption(printer, QLatin1StringView("page-ranges")));
