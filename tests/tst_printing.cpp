@@ -64,6 +64,10 @@ public:
             return QStringLiteral("cupsd runs the cups-pdf backend only when started as root");
         if (!m_folder.isValid())
             return QStringLiteral("no temporary folder");
+        QFile profiles(QStringLiteral("/sys/kernel/security/apparmor/profiles"));
+        if (profiles.open(QIODevice::ReadOnly)
+            && profiles.readAll().contains(QByteArray(cupsPdfBackend) + " (enforce)"))
+            return QStringLiteral("AppArmor lets cups-pdf write only to its own folders");
 
         // The filters run as the lp user and read the spool through this folder.
         QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
@@ -167,10 +171,13 @@ public:
     bool run(const QString &command, const QStringList &arguments) const
     {
         QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(command, arguments);
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-               && process.exitCode() == 0;
+        const bool succeeded = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+                               && process.exitCode() == 0;
+        if (!succeeded)
+            qWarning().noquote() << command << arguments.join(u' ') << process.readAll();
+        return succeeded;
     }
 
     QString queue() const { return m_queue; }
