@@ -20,7 +20,7 @@ QString boardCellElement(int number);
 void writeBoardNumbers(report::Layout &layout);
 
 // The board sheet's runs: writes the numbers into layout; each call of the
-// returned factory makes a run of layout as it is now, without data.
+// returned factory makes a run of the layout as it was then, without data.
 report::RunFactory boardSheetRuns(report::Layout &layout);
 
 } // namespace sheets

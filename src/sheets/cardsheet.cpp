@@ -36,8 +36,8 @@ constexpr std::array<std::array<int, 9>, 3> cellHeightUm = {{
     {tall, low, tall, low, low, low, tall, tall, low},
 }};
 
-const QColor windowText = Qt::black;
-const QColor darkGrey(51, 51, 51);
+constexpr QColor windowText(0, 0, 0);
+constexpr QColor darkGrey(51, 51, 51);
 
 Element cell(int campo)
 {

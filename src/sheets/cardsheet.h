@@ -30,9 +30,10 @@ QString seriesLetter(const report::Layout &layout);
 // The card sheet's runs: selects the cards with ID 1 to cardCount from the
 // store pipeline reads (its data set closed and opened again on the new
 // query), then writes series into layout as the letter every card prints.
-// Each call of the returned factory makes a run of layout as it is now over
-// pipeline, which must outlive those runs and keep its selection meanwhile.
-// A store failure is thrown before layout changes.
+// Each call of the returned factory makes a run of the layout as it was
+// then, letter included, over pipeline, which must outlive those runs and
+// keep its selection meanwhile. A store failure is thrown before layout
+// changes.
 report::RunFactory cardSheetRuns(report::Layout &layout, store::DBPipeline &pipeline, int cardCount,
                                  const QString &series);
 

@@ -7,11 +7,14 @@
 
 namespace {
 
-const QString usageLine = QStringLiteral("uso: numerella-tool board --pdf OUT");
+QString usageLine()
+{
+    return QStringLiteral("uso: numerella-tool board --pdf OUT");
+}
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool board: ") + message + u'\n' + usageLine);
+    printError(QStringLiteral("numerella-tool board: ") + message + u'\n' + usageLine());
     return exitUsage;
 }
 
@@ -23,7 +26,7 @@ int runBoardCommand(const QStringList &arguments)
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"--help" || argument == u"-h") {
-            printOut(usageLine + QStringLiteral(
+            printOut(usageLine() + QStringLiteral(
                 "\n\n"
                 "Scrive in OUT, un file PDF, il tabellone dei numeri da 1 a 90 su una\n"
                 "pagina A4, come lo mostra l'anteprima di stampa. Non serve l'archivio.\n\n"

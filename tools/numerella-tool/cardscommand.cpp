@@ -8,12 +8,15 @@
 
 namespace {
 
-const QString usageLine = QStringLiteral(
-    "uso: numerella-tool cards --pdf OUT [--count N] [--series TESTO] [--store FILE]");
+QString usageLine()
+{
+    return QStringLiteral(
+        "uso: numerella-tool cards --pdf OUT [--count N] [--series TESTO] [--store FILE]");
+}
 
 QString help()
 {
-    return usageLine + QStringLiteral(
+    return usageLine() + QStringLiteral(
         "\n\n"
         "Scrive in OUT, un file PDF, le cartelle da 1 a N dell'archivio, cinque\n"
         "per pagina A4, come le mostra l'anteprima di stampa.\n\n"
@@ -35,7 +38,7 @@ QString help()
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool cards: ") + message + u'\n' + usageLine);
+    printError(QStringLiteral("numerella-tool cards: ") + message + u'\n' + usageLine());
     return exitUsage;
 }
 

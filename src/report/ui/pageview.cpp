@@ -31,8 +31,8 @@ static_assert(zoomStops[0] == PageView::minZoomPercent);
 static_assert(zoomStops[std::size(zoomStops) - 1] == PageView::maxZoomPercent);
 constexpr int shadowOffset = 3;
 
-const QColor groundColour(128, 128, 128);
-const QColor shadowColour(64, 64, 64);
+constexpr QColor groundColour(128, 128, 128);
+constexpr QColor shadowColour(64, 64, 64);
 
 // QImage reports its resolution as whole dots per inch rounded from dots per
 // metre, and the page painter scales millimetres by that reported value.

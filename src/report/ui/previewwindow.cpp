@@ -25,13 +25,13 @@ namespace {
 
 // The toolbar icons are drawn on a grid of this many pixels a side.
 constexpr int iconSize = 24;
-const QSize preferredSize(800, 900);
+constexpr QSize preferredSize(800, 900);
 // Left free of the screen's available area for the window's frame.
-const QSize frameAllowance(40, 60);
+constexpr QSize frameAllowance(40, 60);
 
-const QColor outlineColour(70, 70, 70);
-const QColor lineColour(160, 160, 160);
-const QColor accentColour(38, 96, 170);
+constexpr QColor outlineColour(70, 70, 70);
+constexpr QColor lineColour(160, 160, 160);
+constexpr QColor accentColour(38, 96, 170);
 
 using IconPainter = void (*)(QPainter &);
 
@@ -167,7 +167,7 @@ void paintLastPage(QPainter &painter)
 PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     : QDialog(parent), m_makeRun(std::move(makeRun)), m_run(m_makeRun())
 {
-    setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    setWindowTitle(tr("Anteprima di stampa"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
 
@@ -187,7 +187,7 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     m_pageField->setRange(1, 1);
     m_pageField->setObjectName(QStringLiteral("pageField"));
 
-    m_print = addCommand(drawnIcon(paintPrint), QStringLiteral("Stampa"));
+    m_print = addCommand(drawnIcon(paintPrint), tr("Stampa"));
     m_print->setShortcut(QKeySequence::Print);
     toolBar->addAction(m_print);
     toolBar->addSeparator();
@@ -195,11 +195,11 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     auto *zoomGroup = new QActionGroup(this);
     const std::pair<PageView::ZoomMode, QAction *> zoomCommands[] = {
         {PageView::ZoomMode::WholePage,
-         addCommand(drawnIcon(paintWholePage), QStringLiteral("Pagina intera"))},
+         addCommand(drawnIcon(paintWholePage), tr("Pagina intera"))},
         {PageView::ZoomMode::PageWidth,
-         addCommand(drawnIcon(paintPageWidth), QStringLiteral("Larghezza della pagina"))},
+         addCommand(drawnIcon(paintPageWidth), tr("Larghezza della pagina"))},
         {PageView::ZoomMode::ActualSize,
-         addCommand(drawnIcon(paintActualSize), QStringLiteral("100 %"))},
+         addCommand(drawnIcon(paintActualSize), tr("100 %"))},
     };
     for (const auto &[mode, action] : zoomCommands) {
         action->setCheckable(true);
@@ -240,13 +240,13 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     addActions({zoomIn, zoomOut});
     toolBar->addSeparator();
 
-    m_firstPage = addCommand(drawnIcon(paintFirstPage), QStringLiteral("Prima pagina"));
+    m_firstPage = addCommand(drawnIcon(paintFirstPage), tr("Prima pagina"));
     m_firstPage->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)});
-    m_previousPage = addCommand(drawnIcon(paintPreviousPage), QStringLiteral("Pagina precedente"));
+    m_previousPage = addCommand(drawnIcon(paintPreviousPage), tr("Pagina precedente"));
     m_previousPage->setShortcut(QKeySequence(Qt::Key_PageUp));
-    m_nextPage = addCommand(drawnIcon(paintNextPage), QStringLiteral("Prossima pagina"));
+    m_nextPage = addCommand(drawnIcon(paintNextPage), tr("Prossima pagina"));
     m_nextPage->setShortcut(QKeySequence(Qt::Key_PageDown));
-    m_lastPage = addCommand(drawnIcon(paintLastPage), QStringLiteral("Ultima pagina"));
+    m_lastPage = addCommand(drawnIcon(paintLastPage), tr("Ultima pagina"));
     m_lastPage->setShortcuts({QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
 
     m_pageCountLabel = new QLabel(toolBar);
@@ -262,7 +262,7 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     auto *spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar->addWidget(spacer);
-    m_closeButton = new QPushButton(QStringLiteral("Rinuncia"), toolBar);
+    m_closeButton = new QPushButton(tr("Rinuncia"), toolBar);
     // In a dialog a push button is the default one unless told otherwise, and
     // Return typed in the page field would then close the preview.
     m_closeButton->setAutoDefault(false);
@@ -305,7 +305,7 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
         size = size.boundedTo(screen->availableGeometry().size() - frameAllowance);
     resize(size);
 
-    m_statusLabel->setText(QStringLiteral("Calcolo delle pagine..."));
+    m_statusLabel->setText(tr("Calcolo delle pagine..."));
     m_view->setFocus();
 
     m_layoutTimer = new QTimer(this);
@@ -351,7 +351,7 @@ void PreviewWindow::layoutSlice()
         return;
     }
     const qint64 percent = qint64(m_run->bandsLaidOut()) * 100 / m_run->bandCount();
-    m_statusLabel->setText(QStringLiteral("Calcolo delle pagine... %1 %").arg(percent));
+    m_statusLabel->setText(tr("Calcolo delle pagine... %1 %").arg(percent));
     // Single shot and started again only here, so that no slice can run while
     // a failure of the previous one is still on screen.
     m_layoutTimer->start();
@@ -360,11 +360,11 @@ void PreviewWindow::layoutSlice()
 void PreviewWindow::showPages()
 {
     m_pageField->setRange(1, m_run->pageCount());
-    m_pageCountLabel->setText(QStringLiteral("di %1").arg(m_run->pageCount()));
+    m_pageCountLabel->setText(tr("di %1").arg(m_run->pageCount()));
     m_pageField->setEnabled(true);
     m_zoomField->setEnabled(true);
     m_print->setEnabled(true);
-    m_closeButton->setText(QStringLiteral("Chiudi"));
+    m_closeButton->setText(tr("Chiudi"));
     m_view->setRun(m_run.get());
 }
 
@@ -376,7 +376,7 @@ void PreviewWindow::showPage(int index)
     m_nextPage->setEnabled(index + 1 < count);
     m_lastPage->setEnabled(index + 1 < count);
     m_pageField->setValue(index + 1);
-    m_statusLabel->setText(QStringLiteral("Pagina %1 di %2").arg(index + 1).arg(count));
+    m_statusLabel->setText(tr("Pagina %1 di %2").arg(index + 1).arg(count));
 }
 
 void PreviewWindow::print()
