@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPageRanges>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -135,11 +137,20 @@ public:
             return QStringLiteral("cupsd did not open its socket; see %1/log/error_log").arg(folder);
 
         // cups-pdf writes one copy whatever it is asked: told so, CUPS's filters
-        // put every copy into the document it gets.
+        // put every copy into the document it gets. Offering both sides lets
+        // the dialog choose them; the file shows the pages all the same.
+        static constexpr char duplexOption[] =
+            "*OpenUI *Duplex/2-Sided Printing: PickOne\n"
+            "*DefaultDuplex: None\n"
+            "*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
+            "*Duplex DuplexNoTumble/Long Edge: \"<</Duplex true/Tumble false>>setpagedevice\"\n"
+            "*Duplex DuplexTumble/Short Edge: \"<</Duplex true/Tumble true>>setpagedevice\"\n"
+            "*CloseUI: *Duplex\n";
         const QString ppd = m_folder.filePath(QStringLiteral("cups-pdf.ppd"));
         QFile driver(QString::fromLatin1(cupsPdfPpd));
         if (!driver.open(QIODevice::ReadOnly)
-            || !write(QStringLiteral("cups-pdf.ppd"), QString::fromLatin1(driver.readAll() + "*cupsManualCopies: True\n")))
+            || !write(QStringLiteral("cups-pdf.ppd"),
+                      QString::fromLatin1(driver.readAll() + "*cupsManualCopies: True\n" + duplexOption)))
             return QStringLiteral("cannot copy %1").arg(QLatin1String(cupsPdfPpd));
 
         const QString device = QStringLiteral("cups-pdf:/") + m_queue;
@@ -342,6 +353,7 @@ struct DialogChoice
     int copies = 1;
     bool collate = true;
     bool reverse = false;
+    bool bothSides = false;   // turned over along the long edge
 };
 
 // Fills the print dialog printRun opens as a user would and presses its
@@ -378,6 +390,8 @@ private:
         dialog->findChild<QSpinBox *>(QStringLiteral("copies"))->setValue(m_choice.copies);
         dialog->findChild<QCheckBox *>(QStringLiteral("collate"))->setChecked(m_choice.collate);
         dialog->findChild<QCheckBox *>(QStringLiteral("reverse"))->setChecked(m_choice.reverse);
+        if (m_choice.bothSides)
+            dialog->findChild<QRadioButton *>(QStringLiteral("duplexLong"))->setChecked(true);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     }
 
@@ -404,9 +418,42 @@ struct CardSheet
     report::Layout layout;
 };
 
+// What the print dialog leaves on the printer: Qt's own settings, and the
+// CUPS options it keeps in its print engine (names each followed by a value).
+struct PrinterSettings
+{
+    QString range{};            // a page range on the printer, or empty
+    QStringList cupsOptions{};
+    int copies = 1;
+    bool collate = false;
+    bool reverse = false;
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+
+    void applyTo(QPrinter &printer) const
+    {
+        if (!range.isEmpty()) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(QPageRanges::fromString(range));
+        }
+        // Where Qt's dialog puts them; the key is Qt's, unpublished.
+        printer.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00), cupsOptions);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        printer.setDuplex(duplex);
+    }
+};
+
+// The tests that print need the test's own CUPS server.
+bool needsCups(const char *testFunction)
+{
+    return qstrcmp(testFunction, "chosenPages") != 0 && qstrcmp(testFunction, "jobOptions") != 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DialogChoice)
+Q_DECLARE_METATYPE(PrinterSettings)
 
 class TestPrinting : public QObject
 {
@@ -414,7 +461,13 @@ class TestPrinting : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
+
+    void chosenPages_data();
+    void chosenPages();
+    void jobOptions_data();
+    void jobOptions();
 
     void printsExactlyTheChosenPages_data();
     void printsExactlyTheChosenPages();
@@ -429,16 +482,102 @@ private:
     int printThroughDialog(CardSheet &sheet, const DialogChoice &choice);
 
     OwnCups m_cups;
+    QString m_whyNoCups;   // empty when the tests that print can run
 };
 
 void TestPrinting::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) reads the printed pages back");
-    const QString whyNot = m_cups.start();
-    if (!whyNot.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("No CUPS server of the test's own: ") + whyNot));
     report::fonts::loadApplicationFonts();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        m_whyNoCups = QStringLiteral("pdftotext (poppler-utils) reads the printed pages back");
+    else if (const QString whyNot = m_cups.start(); !whyNot.isEmpty())
+        m_whyNoCups = QStringLiteral("No CUPS server of the test's own: ") + whyNot;
+}
+
+void TestPrinting::init()
+{
+    if (!m_whyNoCups.isEmpty() && needsCups(QTest::currentTestFunction()))
+        QSKIP(qPrintable(m_whyNoCups));
+}
+
+void TestPrinting::chosenPages_data()
+{
+    QTest::addColumn<PrinterSettings>("settings");
+    QTest::addColumn<QList<int>>("pages");   // indexes from 0, out of 6
+    QTest::newRow("every page") << PrinterSettings{} << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("range on the printer") << PrinterSettings{.range = QStringLiteral("2-3")} << QList<int>{1, 2};
+    QTest::newRow("range on the printer and in the options")
+        << PrinterSettings{.range = QStringLiteral("2-3"), .cupsOptions = {"page-ranges", "2-3"}}
+        << QList<int>{1, 2};
+    QTest::newRow("range in the options alone")
+        << PrinterSettings{.cupsOptions = {"page-ranges", "1,5-6"}} << QList<int>{0, 4, 5};
+    QTest::newRow("past the end") << PrinterSettings{.range = QStringLiteral("5-9")} << QList<int>{4, 5};
+    QTest::newRow("none there") << PrinterSettings{.range = QStringLiteral("7-9")} << QList<int>{};
+    QTest::newRow("odd pages of a range")
+        << PrinterSettings{.range = QStringLiteral("2-5"), .cupsOptions = {"page-set", "odd"}}
+        << QList<int>{2, 4};
+    QTest::newRow("even pages")
+        << PrinterSettings{.cupsOptions = {"page-set", "even"}} << QList<int>{1, 3, 5};
+    QTest::newRow("reverse leaves the document's order")
+        << PrinterSettings{.range = QStringLiteral("2-4"), .reverse = true} << QList<int>{1, 2, 3};
+}
+
+void TestPrinting::chosenPages()
+{
+    QFETCH(PrinterSettings, settings);
+    QFETCH(QList<int>, pages);
+    QPrinter printer(QPrinter::HighResolution);
+    settings.applyTo(printer);
+    QCOMPARE(report::selectedPages(printer, 6), pages);
+}
+
+void TestPrinting::jobOptions_data()
+{
+    QTest::addColumn<PrinterSettings>("settings");
+    QTest::addColumn<QStringList>("options");   // "name=value", in any order
+    QTest::newRow("one copy") << PrinterSettings{}
+                              << QStringList{"copies=1", "sides=one-sided", "media=A4"};
+    QTest::newRow("collated copies")
+        << PrinterSettings{.copies = 2, .collate = true}
+        << QStringList{"copies=2", "Collate=True", "multiple-document-handling=separate-documents-collated-copies",
+                       "sides=one-sided", "media=A4"};
+    QTest::newRow("uncollated copies")
+        << PrinterSettings{.copies = 3, .collate = false}
+        << QStringList{"copies=3", "Collate=False",
+                       "multiple-document-handling=separate-documents-uncollated-copies", "sides=one-sided",
+                       "media=A4"};
+    QTest::newRow("reverse order") << PrinterSettings{.reverse = true}
+                                   << QStringList{"copies=1", "sides=one-sided", "outputorder=reverse", "media=A4"};
+    QTest::newRow("both sides, turned as the printer likes")
+        << PrinterSettings{.duplex = QPrinter::DuplexAuto}
+        << QStringList{"copies=1", "sides=two-sided-long-edge", "media=A4"};
+    QTest::newRow("both sides, short edge")
+        << PrinterSettings{.duplex = QPrinter::DuplexShortSide}
+        << QStringList{"copies=1", "sides=two-sided-short-edge", "media=A4"};
+    // The dialog's own job options go along; its page list and page set do
+    // not, nor do its values for what the program decides.
+    QTest::newRow("dialog's options")
+        << PrinterSettings{.range = QStringLiteral("2-3"),
+                           .cupsOptions = {"number-up", "2", "job-priority", "50", "page-ranges", "2-3",
+                                           "page-set", "odd", "copies", "5", "outputorder", "reverse"}}
+        << QStringList{"number-up=2", "job-priority=50", "copies=1", "sides=one-sided", "media=A4"};
+}
+
+void TestPrinting::jobOptions()
+{
+    QFETCH(PrinterSettings, settings);
+    QFETCH(QStringList, options);
+    CardSheet sheet(1);
+    QPrinter printer(QPrinter::HighResolution);
+    report::setUpPrinter(printer, sheet.layout);
+    settings.applyTo(printer);
+
+    QStringList made;
+    for (const report::CupsOption &option : report::cupsJobOptions(printer))
+        made.append(QString::fromUtf8(option.first + '=' + option.second));
+    made.sort();
+    options.sort();
+    QCOMPARE(made, options);
 }
 
 void TestPrinting::cleanupTestCase()
@@ -475,6 +614,7 @@ void TestPrinting::printsExactlyTheChosenPages_data()
                                            << "2,2,3,3" << 2;
     QTest::newRow("reverse, 2 copies collated") << DialogChoice{QStringLiteral("1,5"), 0, 0, 2, true, true}
                                                 << "5,1,5,1" << 2;
+    QTest::newRow("both sides") << DialogChoice{QStringLiteral("2-3"), 0, 0, 1, true, false, true} << "2,3" << 1;
 }
 
 void TestPrinting::printsExactlyTheChosenPages()
@@ -494,6 +634,8 @@ void TestPrinting::printsExactlyTheChosenPages()
     QCOMPARE(jobAttribute(job, "page-ranges"), QString());
     QCOMPARE(jobAttribute(job, "outputorder"), choice.reverse ? QStringLiteral("reverse") : QString());
     QCOMPARE(jobAttribute(job, "copies"), QString::number(copies));
+    QCOMPARE(jobAttribute(job, "sides"), choice.bothSides ? QStringLiteral("two-sided-long-edge")
+                                                          : QStringLiteral("one-sided"));
 
     const QString file = jobFile(m_cups.outFolder(), job);
     QVERIFY2(!file.isEmpty(), "cups-pdf wrote no file for the job");
