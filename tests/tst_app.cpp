@@ -199,9 +199,10 @@ void TestApp::guardStopsExceptions()
 {
     bool after = false;
     QVERIFY(!app::guarded([] { throw Failure(QStringLiteral("file is not a database")); }));
+    QVERIFY(!app::guarded([] { throw std::bad_alloc(); }));
     QVERIFY(app::guarded([&after] { after = true; }));
     QVERIFY(after);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("file is not a database.")});
+    QCOMPARE(m_messages, (QStringList{QStringLiteral("file is not a database."), QStringLiteral("memoria esaurita.")}));
 }
 
 void TestApp::startsWithoutStore()

@@ -7,7 +7,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace report {
 
@@ -51,30 +50,16 @@ bool paintPages(const ReportRun &run, QPagedPaintDevice &device, const QList<int
     return true;
 }
 
-bool writePdf(const ReportRun &run, const QString &path, const PageProgress &progress)
+bool writePdf(const ReportRun &run, QIODevice &out, const PageProgress &progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
-
-    bool finished = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(pdfResolution);
-        writer.setTitle(run.layout().documentName);
-        writer.setCreator(QStringLiteral("Numerella"));
-        const QSizeF paperMm(run.layout().paperWidthUm / 1000.0, run.layout().paperHeightUm / 1000.0);
-        writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
-        finished = paintPages(run, writer, allPages(run), progress);
-    }
-    if (!finished) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return true;
+    QPdfWriter writer(&out);
+    writer.setResolution(pdfResolution);
+    writer.setTitle(run.layout().documentName);
+    writer.setCreator(QStringLiteral("Numerella"));
+    const QSizeF paperMm(run.layout().paperWidthUm / 1000.0, run.layout().paperHeightUm / 1000.0);
+    writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter),
+                                     QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    return paintPages(run, writer, allPages(run), progress);
 }
 
 } // namespace report

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QIODevice;
 class QPagedPaintDevice;
 
 namespace report {
@@ -24,9 +25,8 @@ bool paintPages(const ReportRun &run, QPagedPaintDevice &device, const QList<int
 // Every page index of a laid-out run, from the first.
 QList<int> allPages(const ReportRun &run);
 
-// Writes every page to a PDF file. The file appears only when it is whole:
-// a failure or a stop leaves no file and no half-written one in its place.
-// Throws Failure with the file system's message; returns false when stopped.
-bool writePdf(const ReportRun &run, const QString &path, const PageProgress &progress = {});
+// Writes every page as a PDF into out; returns false when stopped. Errors of
+// the device stay in it for the caller (base::writeOutputFile) to report.
+bool writePdf(const ReportRun &run, QIODevice &out, const PageProgress &progress = {});
 
 } // namespace report

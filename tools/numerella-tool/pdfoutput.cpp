@@ -1,5 +1,6 @@
 #include "pdfoutput.h"
 
+#include "base/outputfile.h"
 #include "report/render.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ void drawProgress(int done, int total)
 
 } // namespace
 
-void writeRunToPdf(report::ReportRun &run, const QString &path)
+void writeRunToPdf(report::ReportRun &run, const QString &path, const QStringList &inputs)
 {
     run.layoutAll();
     report::PageProgress progress;
@@ -35,5 +36,7 @@ void writeRunToPdf(report::ReportRun &run, const QString &path)
             return true;
         };
     }
-    report::writePdf(run, path, progress);
+    base::writeOutputFile(path, [&run, &progress](QIODevice &out) {
+        return report::writePdf(run, out, progress);
+    }, inputs);
 }
