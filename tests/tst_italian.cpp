@@ -218,6 +218,9 @@ void TestItalian::ourWindowsThroughTheCatalogue()
         {"report::PreviewWindow", "di %1"},
         {"report::PreviewWindow", "Chiudi"},
         {"report::PreviewWindow", "Pagina %1 di %2"},
+        {"report::PreviewWindow", "Ingrandimento"},
+        {"report::PreviewWindow", "Ingrandisci"},
+        {"report::PreviewWindow", "Riduci"},
     };
     for (const auto &[context, source] : expected) {
         const QString entry = QString::fromUtf8(context) + QStringLiteral(" | ") + QString::fromUtf8(source);

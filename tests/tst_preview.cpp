@@ -179,6 +179,10 @@ private slots:
     void zoomCommands_data();
     void zoomCommands();
     void zoomGeometry();
+    void zoomOfTheUsersOwn_data();
+    void zoomOfTheUsersOwn();
+    void zoomFieldFollowsFixedZooms();
+    void ctrlWheelZoomsAboutThePointer();
     void paging_data();
     void paging();
     void pageField();
@@ -259,7 +263,7 @@ void TestPreview::cancelsWhileComputingThenCloses()
     QVERIFY(window.run().isLaidOut());
     QCOMPARE(window.run().pageCount(), 1200);
     QVERIFY(command(window, QStringLiteral("Stampa"))->isEnabled());
-    QCOMPARE(window.findChild<QSpinBox *>()->maximum(), 1200);
+    QCOMPARE(window.findChild<QSpinBox *>(QStringLiteral("pageField"))->maximum(), 1200);
     QStringList labels;
     for (const QLabel *label : window.findChildren<QLabel *>())
         labels.append(label->text());
@@ -358,7 +362,7 @@ void TestPreview::opensAtWholePageOnFirstPage()
     PageView *view = window.pageView();
     QCOMPARE(view->zoomMode(), ZoomMode::WholePage);
     QCOMPARE(view->currentPage(), 0);
-    QCOMPARE(window.findChild<QSpinBox *>()->value(), 1);
+    QCOMPARE(window.findChild<QSpinBox *>(QStringLiteral("pageField"))->value(), 1);
     QVERIFY(view->viewport()->rect().contains(view->paperRect()));
     QCOMPARE(view->verticalScrollBar()->maximum(), 0);
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
@@ -428,6 +432,122 @@ void TestPreview::zoomGeometry()
     QVERIFY(view->zoom() < 1.0);
 }
 
+void TestPreview::zoomOfTheUsersOwn_data()
+{
+    // From actual size: "wheel:" and the angle turned with Ctrl held, "key:"
+    // and a key sequence, "field:" and a percentage typed.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("ctrl+wheel away") << QStringList{"wheel:120"} << 110;
+    QTest::newRow("ctrl+wheel towards") << QStringList{"wheel:-120"} << 90;
+    QTest::newRow("ctrl+wheel two notches") << QStringList{"wheel:240"} << 125;
+    QTest::newRow("ctrl+wheel in small steps") << QStringList{"wheel:60", "wheel:60", "wheel:60"} << 110;
+    QTest::newRow("ctrl plus") << QStringList{"key:Ctrl++"} << 110;
+    QTest::newRow("ctrl equals") << QStringList{"key:Ctrl+="} << 110;
+    QTest::newRow("ctrl minus") << QStringList{"key:Ctrl+-"} << 90;
+    QTest::newRow("ctrl minus thrice") << QStringList{"key:Ctrl+-", "key:Ctrl+-", "key:Ctrl+-"} << 67;
+    QTest::newRow("typed") << QStringList{"field:140"} << 140;
+    QTest::newRow("typed then ctrl plus") << QStringList{"field:140", "key:Ctrl++"} << 150;
+    QTest::newRow("stops at the largest") << QStringList{"field:300", "key:Ctrl++", "wheel:120"} << 300;
+    QTest::newRow("stops at the smallest") << QStringList{"field:10", "key:Ctrl+-", "wheel:-120"} << 10;
+}
+
+void TestPreview::zoomOfTheUsersOwn()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, percent);
+    CardSheet sheet(2 * cardsPerPage);
+    PreviewWindow window(sheet.factory());
+    openReady(window);
+    PageView *view = window.pageView();
+    auto *field = window.findChild<QSpinBox *>(QStringLiteral("zoomField"));
+    QVERIFY(field);
+    QCOMPARE(field->toolTip(), QStringLiteral("Ingrandimento"));
+    QTest::mouseClick(commandButton(window, QStringLiteral("100 %")), Qt::LeftButton);
+    QCOMPARE(field->value(), 100);
+
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("wheel:"))) {
+            QWidget *viewport = view->viewport();
+            const QPointF centre = QRectF(viewport->rect()).center();
+            QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(),
+                              QPoint(0, step.mid(6).toInt()), Qt::NoButton, Qt::ControlModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        } else if (step.startsWith(QLatin1String("key:"))) {
+            const QKeySequence key = QKeySequence::fromString(step.mid(4));
+            QCOMPARE(key.count(), 1);
+            QTest::keyClick(view, key[0].key(), key[0].keyboardModifiers());
+        } else {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, step.mid(6));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+    }
+
+    QCOMPARE(view->zoomMode(), ZoomMode::Custom);
+    QCOMPARE(qRound(view->zoom() * 100), percent);
+    QCOMPARE(field->value(), percent);
+    // 210 mm at 96 dots per inch, scaled; the page is drawn at whole dots per inch.
+    QVERIFY(qAbs(view->paperRect().width() - 794 * percent / 100) <= 8);
+    const QStringList zooms = {QStringLiteral("Pagina intera"), QStringLiteral("Larghezza della pagina"),
+                               QStringLiteral("100 %")};
+    for (const QString &zoom : zooms)
+        QVERIFY2(!command(window, zoom)->isChecked(), qPrintable(zoom));
+    // Still the first page: the wheel with Ctrl held zooms and turns no page.
+    QCOMPARE(view->currentPage(), 0);
+}
+
+void TestPreview::zoomFieldFollowsFixedZooms()
+{
+    CardSheet sheet(2 * cardsPerPage);
+    PreviewWindow window(sheet.factory());
+    window.resize(700, 640);
+    openReady(window);
+    PageView *view = window.pageView();
+    auto *field = window.findChild<QSpinBox *>(QStringLiteral("zoomField"));
+
+    // Opens at whole page, which is below actual size in a window this small.
+    QCOMPARE(field->value(), qRound(view->zoom() * 100));
+    QVERIFY(field->value() < 100);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(view->zoomMode(), ZoomMode::Custom);
+    QTest::mouseClick(commandButton(window, QStringLiteral("Larghezza della pagina")), Qt::LeftButton);
+    QCOMPARE(view->zoomMode(), ZoomMode::PageWidth);
+    QVERIFY(command(window, QStringLiteral("Larghezza della pagina"))->isChecked());
+    QCOMPARE(field->value(), qRound(view->zoom() * 100));
+    QTest::mouseClick(commandButton(window, QStringLiteral("100 %")), Qt::LeftButton);
+    QCOMPARE(field->value(), 100);
+    // Showing a fixed zoom in the field does not make it one of the user's own.
+    QCOMPARE(view->zoomMode(), ZoomMode::ActualSize);
+}
+
+void TestPreview::ctrlWheelZoomsAboutThePointer()
+{
+    CardSheet sheet(2 * cardsPerPage);
+    PreviewWindow window(sheet.factory());
+    window.resize(700, 640);
+    openReady(window);
+    PageView *view = window.pageView();
+    QTest::mouseClick(commandButton(window, QStringLiteral("100 %")), Qt::LeftButton);
+
+    // A point on the paper, right of the middle and below it.
+    const QPoint pointer(view->viewport()->width() * 3 / 4, view->viewport()->height() * 2 / 3);
+    const QRect before = view->paperRect();
+    const QPointF spot(qreal(pointer.x() - before.x()) / before.width(),
+                       qreal(pointer.y() - before.y()) / before.height());
+    QWheelEvent wheel(pointer, view->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+
+    const QRect after = view->paperRect();
+    QCOMPARE(qRound(view->zoom() * 100), 125);
+    QVERIFY(after.width() > before.width());
+    QVERIFY(qAbs(after.x() + spot.x() * after.width() - pointer.x()) <= 2);
+    QVERIFY(qAbs(after.y() + spot.y() * after.height() - pointer.y()) <= 2);
+}
+
 void TestPreview::paging_data()
 {
     // Command hints, "key:" and a key name, or "wheel:" and the wheel's angle in eighths of a degree.
@@ -480,7 +600,7 @@ void TestPreview::paging()
     }
 
     QCOMPARE(window.pageView()->currentPage(), page);
-    QCOMPARE(window.findChild<QSpinBox *>()->value(), page + 1);
+    QCOMPARE(window.findChild<QSpinBox *>(QStringLiteral("pageField"))->value(), page + 1);
     QCOMPARE(command(window, QStringLiteral("Prima pagina"))->isEnabled(), page > 0);
     QCOMPARE(command(window, QStringLiteral("Pagina precedente"))->isEnabled(), page > 0);
     QCOMPARE(command(window, QStringLiteral("Prossima pagina"))->isEnabled(), page < 5);
@@ -492,7 +612,7 @@ void TestPreview::pageField()
     CardSheet sheet(6 * cardsPerPage);
     PreviewWindow window(sheet.factory());
     openReady(window);
-    auto *field = window.findChild<QSpinBox *>();
+    auto *field = window.findChild<QSpinBox *>(QStringLiteral("pageField"));
     QCOMPARE(field->minimum(), 1);
     QCOMPARE(field->maximum(), 6);
 

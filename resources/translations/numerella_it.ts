@@ -198,6 +198,18 @@
         <source>Pagina %1 di %2</source>
         <translation>Pagina %1 di %2</translation>
     </message>
+    <message>
+        <source>Ingrandimento</source>
+        <translation>Ingrandimento</translation>
+    </message>
+    <message>
+        <source>Ingrandisci</source>
+        <translation>Ingrandisci</translation>
+    </message>
+    <message>
+        <source>Riduci</source>
+        <translation>Riduci</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

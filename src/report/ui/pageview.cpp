@@ -25,6 +25,10 @@ constexpr int minimumDpi = 8;
 // Whole page, page width and actual size: one page painter each.
 constexpr std::size_t keptResolutions = 3;
 constexpr int scrollStep = 20;
+// The zooms the steps go through, in percent, as other programs offer them.
+constexpr int zoomStops[] = {10, 15, 20, 25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+static_assert(zoomStops[0] == PageView::minZoomPercent);
+static_assert(zoomStops[std::size(zoomStops) - 1] == PageView::maxZoomPercent);
 constexpr int shadowOffset = 3;
 
 constexpr QColor groundColour(128, 128, 128);
@@ -115,7 +119,63 @@ void PageView::setZoomMode(ZoomMode mode)
 
 qreal PageView::zoom() const
 {
-    return m_logicalDpi / screenDpi;
+    // A zoom the user typed is shown as typed, not as the whole dots per
+    // inch it is drawn at.
+    return m_zoomMode == ZoomMode::Custom ? m_customZoom : m_logicalDpi / screenDpi;
+}
+
+void PageView::setZoom(qreal zoom)
+{
+    zoomAround(zoom, viewport()->rect().center());
+}
+
+void PageView::zoomIn()
+{
+    zoomStep(1, viewport()->rect().center());
+}
+
+void PageView::zoomOut()
+{
+    zoomStep(-1, viewport()->rect().center());
+}
+
+void PageView::zoomStep(int steps, const QPoint &anchor)
+{
+    int percent = qRound(zoom() * 100);
+    for (; steps > 0; --steps) {
+        const auto next = std::upper_bound(std::begin(zoomStops), std::end(zoomStops), percent);
+        percent = next == std::end(zoomStops) ? maxZoomPercent : *next;
+    }
+    for (; steps < 0; ++steps) {
+        const auto next = std::lower_bound(std::begin(zoomStops), std::end(zoomStops), percent);
+        percent = next == std::begin(zoomStops) ? minZoomPercent : *(next - 1);
+    }
+    zoomAround(percent / 100.0, anchor);
+}
+
+void PageView::zoomAround(qreal zoom, const QPoint &anchor)
+{
+    zoom = std::clamp(zoom, minZoomPercent / 100.0, maxZoomPercent / 100.0);
+    if (m_zoomMode == ZoomMode::Custom && qFuzzyCompare(zoom, m_customZoom))
+        return;
+    // Where the anchor lies on the paper, as a share of its width and height.
+    const QRect before = paperRect();
+    const QPointF share(before.width() > 0 ? qreal(anchor.x() - before.x()) / before.width() : 0.5,
+                        before.height() > 0 ? qreal(anchor.y() - before.y()) / before.height() : 0.5);
+
+    const bool modeChanged = m_zoomMode != ZoomMode::Custom;
+    m_zoomMode = ZoomMode::Custom;
+    m_customZoom = zoom;
+    relayout();
+
+    // Scrolled so that the same spot of the paper lies under the anchor; the
+    // scroll bars clamp it where the paper ends.
+    const int left = qRound(anchor.x() - share.x() * m_paperSize.width());
+    const int top = qRound(anchor.y() - share.y() * m_paperSize.height());
+    horizontalScrollBar()->setValue(paperMargin - left);
+    verticalScrollBar()->setValue(paperMargin - top);
+    if (modeChanged)
+        emit zoomModeChanged(m_zoomMode);
 }
 
 QSize PageView::paperPixels(qreal dotsPerInch) const
@@ -152,6 +212,9 @@ void PageView::relayout()
         break;
     case ZoomMode::ActualSize:
         break;
+    case ZoomMode::Custom:
+        dpi = qRound(screenDpi * m_customZoom);
+        break;
     }
     m_logicalDpi = std::max(minimumDpi, int(dpi));
     m_paperSize = paperPixels(m_logicalDpi);
@@ -173,6 +236,10 @@ void PageView::relayout()
     verticalScrollBar()->setPageStep(view.height());
     verticalScrollBar()->setSingleStep(scrollStep);
     viewport()->update();
+    if (zoom() != m_shownZoom) {
+        m_shownZoom = zoom();
+        emit zoomChanged(m_shownZoom);
+    }
 }
 
 QRect PageView::paperRect() const
@@ -302,6 +369,16 @@ void PageView::keyPressEvent(QKeyEvent *event)
 
 void PageView::wheelEvent(QWheelEvent *event)
 {
+    if (m_run && event->modifiers().testFlag(Qt::ControlModifier)) {
+        // Away from the user zooms in, a step a notch, about the pointer.
+        m_zoomWheelRemainder += event->angleDelta().y();
+        const int notches = m_zoomWheelRemainder / QWheelEvent::DefaultDeltasPerStep;
+        m_zoomWheelRemainder -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (notches != 0)
+            zoomStep(notches, event->position().toPoint());
+        event->accept();
+        return;
+    }
     if (!m_run || verticalScrollBar()->maximum() > 0) {
         QAbstractScrollArea::wheelEvent(event);
         return;

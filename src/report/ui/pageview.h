@@ -23,12 +23,17 @@ class PageView : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    enum class ZoomMode { WholePage, PageWidth, ActualSize };
+    // Custom is a zoom of the user's own, set by setZoom() or a zoom step.
+    enum class ZoomMode { WholePage, PageWidth, ActualSize, Custom };
     Q_ENUM(ZoomMode)
 
     // Grey ground left around the paper, in pixels.
     static constexpr int paperMargin = 12;
     static constexpr int cachedPages = 4;
+    // Bounds of a zoom of the user's own, in percent. The page on show is
+    // drawn whole into one image, which at 300 % is some 2400 by 3400 pixels.
+    static constexpr int minZoomPercent = 10;
+    static constexpr int maxZoomPercent = 300;
 
     explicit PageView(QWidget *parent = nullptr);
     ~PageView() override;
@@ -46,6 +51,12 @@ public:
     void setZoomMode(ZoomMode mode);
     // The paper's scale against its actual size on a 96 dpi screen.
     qreal zoom() const;
+    // A zoom of the user's own, kept within the bounds above; the point of
+    // the paper at the middle of the view stays there.
+    void setZoom(qreal zoom);
+    // To the next zoom step above or below the zoom on show.
+    void zoomIn();
+    void zoomOut();
 
     // Where the paper lies in the viewport.
     QRect paperRect() const;
@@ -56,6 +67,8 @@ public:
 signals:
     void currentPageChanged(int index);
     void zoomModeChanged(report::PageView::ZoomMode mode);
+    // Whenever the scale on show changes, in any mode.
+    void zoomChanged(qreal zoom);
     void pageRendered(int index);
     // A page could not be drawn; message is the failing layer's text.
     void failed(const QString &message);
@@ -77,6 +90,9 @@ private:
     };
 
     void relayout();
+    // Zooms keeping the point of the viewport at anchor on the same spot of the paper.
+    void zoomAround(qreal zoom, const QPoint &anchor);
+    void zoomStep(int steps, const QPoint &anchor);
     QSize paperPixels(qreal dotsPerInch) const;
     const QImage &renderedPage(int index, int dpi);
     Renderer &renderer(int dpi);
@@ -93,6 +109,9 @@ private:
     QSet<int> m_failedPages;
     int m_renderCount = 0;
     int m_wheelRemainder = 0;
+    int m_zoomWheelRemainder = 0;
+    qreal m_customZoom = 1;
+    qreal m_shownZoom = 0;              // last announced by zoomChanged
 };
 
 } // namespace report

@@ -179,6 +179,14 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
 
     m_view = new PageView(this);
 
+    m_pageField = new QSpinBox(toolBar);
+    m_pageField->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_pageField->setAlignment(Qt::AlignRight);
+    // Jump when the number is complete, not at each digit typed.
+    m_pageField->setKeyboardTracking(false);
+    m_pageField->setRange(1, 1);
+    m_pageField->setObjectName(QStringLiteral("pageField"));
+
     m_print = addCommand(drawnIcon(paintPrint), tr("Stampa"));
     m_print->setShortcut(QKeySequence::Print);
     toolBar->addAction(m_print);
@@ -202,6 +210,34 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
         connect(m_view, &PageView::zoomModeChanged, action,
                 [action, mode](PageView::ZoomMode shown) { action->setChecked(shown == mode); });
     }
+
+    // The zoom on show in percent, whichever way it was chosen; a number
+    // typed in it is a zoom of the user's own.
+    m_zoomField = new QSpinBox(toolBar);
+    m_zoomField->setObjectName(QStringLiteral("zoomField"));
+    m_zoomField->setToolTip(tr("Ingrandimento"));
+    m_zoomField->setRange(PageView::minZoomPercent, PageView::maxZoomPercent);
+    m_zoomField->setSuffix(QStringLiteral(" %"));
+    m_zoomField->setAlignment(Qt::AlignRight);
+    m_zoomField->setKeyboardTracking(false);
+    m_zoomField->setEnabled(false);
+    toolBar->addWidget(m_zoomField);
+    connect(m_zoomField, &QSpinBox::valueChanged, m_view, [this](int percent) { m_view->setZoom(percent / 100.0); });
+    connect(m_view, &PageView::zoomChanged, m_zoomField, [this](qreal zoom) {
+        // The whole page may be at a zoom the field's steps do not reach;
+        // showing it must not make it a zoom of the user's own.
+        const QSignalBlocker quiet(m_zoomField);
+        m_zoomField->setValue(qRound(zoom * 100));
+    });
+
+    // Keys only, as in other programs: the toolbar keeps its commands.
+    auto *zoomIn = new QAction(tr("Ingrandisci"), this);
+    zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(zoomIn, &QAction::triggered, m_view, &PageView::zoomIn);
+    auto *zoomOut = new QAction(tr("Riduci"), this);
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    connect(zoomOut, &QAction::triggered, m_view, &PageView::zoomOut);
+    addActions({zoomIn, zoomOut});
     toolBar->addSeparator();
 
     m_firstPage = addCommand(drawnIcon(paintFirstPage), tr("Prima pagina"));
@@ -213,12 +249,6 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     m_lastPage = addCommand(drawnIcon(paintLastPage), tr("Ultima pagina"));
     m_lastPage->setShortcuts({QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
 
-    m_pageField = new QSpinBox(toolBar);
-    m_pageField->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_pageField->setAlignment(Qt::AlignRight);
-    // Jump when the number is complete, not at each digit typed.
-    m_pageField->setKeyboardTracking(false);
-    m_pageField->setRange(1, 1);
     m_pageCountLabel = new QLabel(toolBar);
     m_pageCountLabel->setContentsMargins(4, 0, 4, 0);
 
@@ -332,6 +362,7 @@ void PreviewWindow::showPages()
     m_pageField->setRange(1, m_run->pageCount());
     m_pageCountLabel->setText(tr("di %1").arg(m_run->pageCount()));
     m_pageField->setEnabled(true);
+    m_zoomField->setEnabled(true);
     m_print->setEnabled(true);
     m_closeButton->setText(tr("Chiudi"));
     m_view->setRun(m_run.get());

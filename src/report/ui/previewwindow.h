@@ -64,6 +64,7 @@ private:
     QAction *m_nextPage = nullptr;
     QAction *m_lastPage = nullptr;
     QSpinBox *m_pageField = nullptr;
+    QSpinBox *m_zoomField = nullptr;
     QLabel *m_pageCountLabel = nullptr;
     QPushButton *m_closeButton = nullptr;
     QLabel *m_statusLabel = nullptr;

@@ -4,18 +4,105 @@
 #include "report/layout.h"
 #include "report/run.h"
 
-#include <QDateTime>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProgressDialog>
-
-#include <cups/cups.h>
 
 #include <algorithm>
 
 namespace report {
+
+namespace {
+
+// Qt keeps the CUPS job options of its print dialog in a print-engine
+// property it does not publish, as a list of names each followed by its value.
+constexpr auto cupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// Same resolution as the PDF files the program writes.
+constexpr int pdfResolution = 2540;
+
+QStringList dialogCupsOptions(const QPrinter &printer)
+{
+    return printer.printEngine()->property(cupsOptionsProperty).toStringList();
+}
+
+QString dialogCupsOption(const QPrinter &printer, QLatin1StringView name)
+{
+    const QStringList options = dialogCupsOptions(printer);
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        if (options.at(i) == name)
+            return options.at(i + 1);
+    }
+    return QString();
+}
+
+QPageRanges chosenRanges(const QPrinter &printer)
+{
+    if (printer.printRange() == QPrinter::PageRange)
+        return printer.pageRanges();
+    // Older Qt versions leave the printer at every page and the list typed
+    // under "Pagine" among the CUPS options alone.
+    if (printer.printRange() == QPrinter::AllPages)
+        return QPageRanges::fromString(dialogCupsOption(printer, QLatin1StringView("page-ranges")));
+    return QPageRanges();
+}
+
+// The PDF that CUPS receives: the chosen pages, once each, in print order.
+void writeJobPdf(const ReportRun &run, const QList<int> &pageIndexes, QIODevice &out)
+{
+    QPdfWriter writer(&out);
+    writer.setResolution(pdfResolution);
+    writer.setTitle(run.layout().documentName);
+    writer.setCreator(QStringLiteral("Numerella"));
+    const QSizeF paperMm(run.layout().paperWidthUm / 1000.0, run.layout().paperHeightUm / 1000.0);
+    writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter), QPageLayout::Portrait,
+                                     QMarginsF(), QPageLayout::Millimeter));
+    paintPages(run, writer, pageIndexes);
+}
+
+QByteArray sidesOption(const QPrinter &printer)
+{
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        return "one-sided";
+    case QPrinter::DuplexAuto:
+        // Turned over along the paper's long edge, the back of an upright
+        // page reads the same way up as its front.
+        return printer.pageLayout().orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                          : "two-sided-short-edge";
+    case QPrinter::DuplexLongSide:
+        return "two-sided-long-edge";
+    case QPrinter::DuplexShortSide:
+        return "two-sided-short-edge";
+    }
+    return "one-sided";
+}
+
+bool sendToCups(const ReportRun &run, const QList<int> &pages, const QPrinter &printer,
+                const PrintProgress &progress)
+{
+    // "queue/instance" names a set of saved options on this computer; the
+    // server knows the queue alone.
+    const QString queue = printer.printerName().section(QLatin1Char('/'), 0, 0);
+    if (queue.isEmpty())
+        throw Failure(QStringLiteral("Nessuna stampante scelta"));
+
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        writeJobPdf(run, pages, buffer);
+    }
+    CupsJob job(queue, printer.docName(), cupsJobOptions(printer));
+    return job.send(pdf, progress);
+}
+
+} // namespace
 
 void setUpPrinter(QPrinter &printer, const Layout &layout)
 {
@@ -33,16 +120,14 @@ void setUpPrinter(QPrinter &printer, const Layout &layout)
 
 QList<int> selectedPages(const QPrinter &printer, int pageCount)
 {
-    const QPageRanges ranges = printer.pageRanges();
-    const bool everyPage = printer.printRange() != QPrinter::PageRange || ranges.isEmpty();
+    const QPageRanges ranges = chosenRanges(printer);
+    const QString pageSet = dialogCupsOption(printer, QLatin1StringView("page-set"));
+    const int parity = pageSet == QLatin1String("odd") ? 1 : pageSet == QLatin1String("even") ? 0 : -1;
     QList<int> pages;
     for (int number = 1; number <= pageCount; ++number) {
-        if (everyPage || ranges.contains(number))
+        if ((ranges.isEmpty() || ranges.contains(number)) && (parity < 0 || number % 2 == parity))
             pages.append(number - 1);
     }
-    // The printer leaves the order of the pages to whoever paints them.
-    if (printer.pageOrder() == QPrinter::LastPageFirst)
-        std::reverse(pages.begin(), pages.end());
     return pages;
 }
 
@@ -63,83 +148,55 @@ QList<int> withCopies(const QList<int> &pages, int copies, bool collate)
     return sequence;
 }
 
-namespace {
-
-// The id of the newest job of ours on the printer with the document's name,
-// made since printing started; 0 when CUPS lists none among those asked for.
-int newestOwnJob(const QPrinter &printer, const QDateTime &started, int whichJobs)
+QList<CupsOption> cupsJobOptions(const QPrinter &printer)
 {
-    const QByteArray printerName = printer.printerName().toLocal8Bit();
-    const QByteArray title = printer.docName().toLocal8Bit();
-    const time_t since = time_t(started.toSecsSinceEpoch()) - 1;
-
-    cups_job_t *jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printerName.constData(), 1, whichJobs);
-    int newest = 0;
-    for (int i = 0; i < count; ++i) {
-        if (jobs[i].id > newest && jobs[i].creation_time >= since
-            && title == QByteArray(jobs[i].title ? jobs[i].title : "")) {
-            newest = jobs[i].id;
-        }
+    // Decided below, or already in the document.
+    static constexpr const char *ours[] = {"page-ranges", "page-set", "outputorder", "copies", "Collate",
+                                           "multiple-document-handling", "sides", "media"};
+    QList<CupsOption> options;
+    const QStringList fromDialog = dialogCupsOptions(printer);
+    for (qsizetype i = 0; i + 1 < fromDialog.size(); i += 2) {
+        const QByteArray name = fromDialog.at(i).toUtf8();
+        if (std::find(std::begin(ours), std::end(ours), name) == std::end(ours))
+            options.append(CupsOption(name, fromDialog.at(i + 1).toUtf8()));
     }
-    cupsFreeJobs(count, jobs);
-    return newest;
+
+    const int copies = std::max(1, printer.copyCount());
+    options.append(CupsOption("copies", QByteArray::number(copies)));
+    if (copies > 1) {
+        const bool collate = printer.collateCopies();
+        // The first for printers with a driver of their own, the second for
+        // those CUPS drives through IPP alone.
+        options.append(CupsOption("Collate", collate ? "True" : "False"));
+        options.append(CupsOption("multiple-document-handling",
+                                  collate ? "separate-documents-collated-copies"
+                                          : "separate-documents-uncollated-copies"));
+    }
+    options.append(CupsOption("sides", sidesOption(printer)));
+    // Left out otherwise: the queue knows which way up its sheets come out.
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        options.append(CupsOption("outputorder", "reverse"));
+    options.append(CupsOption("media", printer.pageLayout().pageSize().key().toUtf8()));
+    return options;
 }
 
-// Qt's CUPS engine cannot abort a job: ending its painter hands the pages
-// painted so far to CUPS all the same. Withdraw that job before it reaches
-// paper.
-void withdrawJob(const QPrinter &printer, const QDateTime &started)
+bool sendToPrinter(const ReportRun &run, QPrinter &printer, const PrintProgress &progress)
 {
-    if (const int job = newestOwnJob(printer, started, CUPS_WHICHJOBS_ACTIVE))
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.printerName().toLocal8Bit().constData(), job, 0);
-}
+    const QList<int> pages = selectedPages(printer, run.pageCount());
+    if (pages.isEmpty()) {
+        throw Failure(QStringLiteral("Le pagine scelte non sono nel documento, che va da pagina 1 a pagina %1")
+                          .arg(run.pageCount()));
+    }
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        return sendToCups(run, pages, printer, progress);
 
-// Qt's CUPS engine hands the spooled pages to CUPS when its painter ends and
-// does not look at the answer, so a job CUPS refused (a page list it cannot
-// read, a printer gone meanwhile) would pass for printed. It was refused when
-// CUPS reports an error and holds no job of ours since printing started; the
-// error alone may be left over from an earlier request, and the missing job
-// alone may mean CUPS keeps no history of finished jobs.
-void ensureJobAccepted(const QPrinter &printer, const QDateTime &started)
-{
-    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
-        return;
-    const QString reason = QString::fromUtf8(cupsLastErrorString());
-    if (newestOwnJob(printer, started, CUPS_WHICHJOBS_ALL) == 0)
-        throw Failure(QStringLiteral("La stampante ha rifiutato la stampa: %1").arg(reason));
-}
-
-} // namespace
-
-bool sendToPrinter(const ReportRun &run, QPrinter &printer, const PageProgress &progress)
-{
-    // A printer that makes the copies itself gets every page once and the
-    // copy count and collation with the job.
+    // A PDF file makes no copies of its own and has no order but its pages'.
+    QList<int> printOrder = pages;
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(printOrder.begin(), printOrder.end());
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
-    const QList<int> pages = withCopies(selectedPages(printer, run.pageCount()), copies,
-                                        printer.collateCopies());
-    if (pages.isEmpty())
-        return true;
-
-    const QDateTime started = QDateTime::currentDateTime();
-    bool aborted = false;
-    const bool finished = paintPages(run, printer, pages,
-                                     [&printer, &progress, &aborted](int done, int total) {
-        if (!progress || progress(done, total))
-            return true;
-        // Before the painter ends the job: ending it would hand the pages
-        // painted so far to the printer.
-        aborted = printer.abort();
-        return false;
-    });
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
-        if (finished)
-            ensureJobAccepted(printer, started);
-        else if (!aborted)
-            withdrawJob(printer, started);
-    }
-    return finished;
+    return paintPages(run, printer, withCopies(printOrder, copies, printer.collateCopies()),
+                      [&progress](int done, int total) { return !progress || progress(done, total); });
 }
 
 void printRun(QWidget *parent, const RunFactory &makeRun)
@@ -170,10 +227,10 @@ void printRun(QWidget *parent, const RunFactory &makeRun)
     progress.setRange(0, 0);
     progress.setValue(0);
 
-    sendToPrinter(*run, printer, [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setLabelText(QStringLiteral("Stampa in corso...\nPagina %1 di %2").arg(done).arg(total));
-        progress.setValue(done);
+    sendToPrinter(*run, printer, [&progress](qint64 done, qint64 total) {
+        // In thousandths, so that a count of bytes fits the dialog's int.
+        progress.setMaximum(1000);
+        progress.setValue(int(done * 1000 / std::max<qint64>(1, total)));
         return !progress.wasCanceled();
     });
 }
