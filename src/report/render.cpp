@@ -2,6 +2,7 @@
 
 #include "report/failure.h"
 #include "report/painter.h"
+#include "report/paper.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -63,9 +64,7 @@ bool writePdf(const ReportRun &run, const QString &path, const PageProgress &pro
         writer.setResolution(pdfResolution);
         writer.setTitle(run.layout().documentName);
         writer.setCreator(QStringLiteral("Numerella"));
-        const QSizeF paperMm(run.layout().paperWidthUm / 1000.0, run.layout().paperHeightUm / 1000.0);
-        writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+        writer.setPageLayout(pageLayout(run.layout()));
         finished = paintPages(run, writer, allPages(run), progress);
     }
     if (!finished) {

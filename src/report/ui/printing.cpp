@@ -2,11 +2,10 @@
 
 #include "report/failure.h"
 #include "report/layout.h"
+#include "report/paper.h"
 #include "report/run.h"
 
 #include <QDateTime>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -23,12 +22,7 @@ void setUpPrinter(QPrinter &printer, const Layout &layout)
     // First, so that margins the printer cannot reach are accepted below.
     printer.setFullPage(true);
 
-    const QSizeF paperMm(layout.paperWidthUm / 1000.0, layout.paperHeightUm / 1000.0);
-    const bool landscape = paperMm.width() > paperMm.height();
-    // A page size is named upright; the orientation turns it.
-    printer.setPageSize(QPageSize(landscape ? paperMm.transposed() : paperMm, QPageSize::Millimeter));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+    printer.setPageLayout(pageLayout(layout));
 }
 
 QList<int> selectedPages(const QPrinter &printer, int pageCount)
