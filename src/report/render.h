@@ -24,9 +24,4 @@ bool paintPages(const ReportRun &run, QPagedPaintDevice &device, const QList<int
 // Every page index of a laid-out run, from the first.
 QList<int> allPages(const ReportRun &run);
 
-// Writes every page to a PDF file. The file appears only when it is whole:
-// a failure or a stop leaves no file and no half-written one in its place.
-// Throws Failure with the file system's message; returns false when stopped.
-bool writePdf(const ReportRun &run, const QString &path, const PageProgress &progress = {});
-
 } // namespace report

@@ -112,6 +112,7 @@ void ReportRun::appendElements(Page &page, const Band &band, qreal topMm, int ro
     TextShaper &measure = m_shaper;
     const qreal leftMm = toMm(m_layout->marginLeftUm);
     const bool isDetail = &band == &m_layout->detail;
+    page.bands.append(BandSpan{page.commands.size(), band.elements.size(), QPointF(leftMm, topMm)});
 
     for (qsizetype i = 0; i < band.elements.size(); ++i) {
         const Element &element = band.elements.at(i);

@@ -1,6 +1,9 @@
 #include "pdfoutput.h"
 
-#include "report/render.h"
+#include "report/failure.h"
+#include "report/pdfexport.h"
+
+#include <QSaveFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -35,5 +38,12 @@ void writeRunToPdf(report::ReportRun &run, const QString &path)
             return true;
         };
     }
-    report::writePdf(run, path, progress);
+    // The file appears only when it is whole: a failure leaves no file and
+    // no half-written one in its place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    report::writePdf(run, report::allPages(run), file, progress);
+    if (!file.commit())
+        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
