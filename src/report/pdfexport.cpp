@@ -416,12 +416,16 @@ QRectF Exporter::reach(const Command &command)
 
 QByteArray Exporter::fixedKey(const Command &command, const QPointF &originMm, bool fixedText) const
 {
+    QByteArray key = QByteArray::number(int(command.kind)) + ':';
+    // A changing text without a border leaves nothing in the form, though
+    // its box may follow its text (a fitted page number).
+    if (command.kind == Command::Kind::Text && command.borderPt == 0 && !fixedText)
+        return key + '\n';
     const QRectF box = command.box.translated(-originMm);
-    QByteArray key = QByteArray::number(int(command.kind)) + ':'
-                     + QByteArray::number(qRound64(box.x() * 1000)) + ','
-                     + QByteArray::number(qRound64(box.y() * 1000)) + ','
-                     + QByteArray::number(qRound64(box.width() * 1000)) + ','
-                     + QByteArray::number(qRound64(box.height() * 1000)) + ':';
+    key += QByteArray::number(qRound64(box.x() * 1000)) + ','
+           + QByteArray::number(qRound64(box.y() * 1000)) + ','
+           + QByteArray::number(qRound64(box.width() * 1000)) + ','
+           + QByteArray::number(qRound64(box.height() * 1000)) + ':';
     switch (command.kind) {
     case Command::Kind::Rect:
         key += QByteArray::number(command.penPx) + ',' + QByteArray::number(command.filled) + ','
