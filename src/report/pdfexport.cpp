@@ -80,6 +80,21 @@ QByteArray pdfName(const QByteArray &text)
     return name.isEmpty() ? QByteArray("Font") : name;
 }
 
+// A glyph's name as a PDF name: characters outside the printable ASCII
+// range and PDF's delimiters written as #xx.
+QByteArray glyphName(const QByteArray &name)
+{
+    QByteArray written;
+    for (const char ch : name) {
+        const auto byte = quint8(ch);
+        if (byte <= ' ' || byte > '~' || QByteArray("()<>[]{}/%#").contains(ch))
+            written += '#' + QByteArray::number(byte, 16).rightJustified(2, '0');
+        else
+            written += ch;
+    }
+    return written.isEmpty() ? QByteArray(".notdef") : written;
+}
+
 QByteArray pdfString(const QString &text)
 {
     QByteArray hex = "<FEFF";
@@ -147,8 +162,20 @@ private:
     QList<qint64> m_offsets;
 };
 
-// One font face as the document embeds it: the glyphs used, their widths
-// and the characters they stand for.
+struct HbFace
+{
+    void operator()(hb_face_t *face) const { hb_face_destroy(face); }
+};
+using HbFacePointer = std::unique_ptr<hb_face_t, HbFace>;
+
+// One font as the document embeds it: the glyphs used, their widths and
+// the characters they stand for.
+//
+// Faces with PostScript outlines (CFF) go in as simple fonts, one byte a
+// glyph, up to 255 glyphs each, with the glyphs found by name. As CID fonts
+// they would be correct too, but Ghostscript, which print filters run on
+// every job, reads their glyphs several times slower; TrueType faces stay
+// CID fonts that number glyphs as the face does.
 struct PdfFont
 {
     int id = 0;
@@ -156,13 +183,18 @@ struct PdfFont
     QRawFont raw;
     QMap<quint32, int> widths;   // glyph -> advance in thousandths of an em
     QMap<quint32, QString> characters;
-};
 
-struct HbFace
-{
-    void operator()(hb_face_t *face) const { hb_face_destroy(face); }
+    bool simple = false;
+    HbFacePointer face;          // simple fonts: where glyph names come from
+    QHash<quint32, int> codes;   // glyph -> character code, from 1
+    QList<QByteArray> glyphNames;   // by code - 1
+
+    QByteArray code(quint32 glyph) const
+    {
+        return simple ? QByteArray::number(codes.value(glyph), 16).rightJustified(2, '0')
+                      : QByteArray::number(glyph, 16).rightJustified(4, '0');
+    }
 };
-using HbFacePointer = std::unique_ptr<hb_face_t, HbFace>;
 
 // The font program rebuilt from the tables Qt reads out of the font file:
 // those a PDF reader draws glyphs with, and the names.
@@ -204,14 +236,15 @@ QByteArray toUnicodeMap(const PdfFont &font)
     QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+                     "1 begincodespacerange\n"
+                     + QByteArray(font.simple ? "<00> <FF>" : "<0000> <FFFF>")
+                     + "\nendcodespacerange\n";
     QList<QByteArray> entries;
     for (auto it = font.characters.cbegin(); it != font.characters.cend(); ++it) {
         QByteArray target;
         for (const QChar ch : it.value())
             target += QByteArray::number(ch.unicode(), 16).rightJustified(4, '0').toUpper();
-        entries.append('<' + QByteArray::number(it.key(), 16).rightJustified(4, '0').toUpper()
-                       + "> <" + target + ">\n");
+        entries.append('<' + font.code(it.key()).toUpper() + "> <" + target + ">\n");
     }
     // A block holds at most a hundred entries.
     for (qsizetype first = 0; first < entries.size(); first += 100) {
@@ -350,7 +383,7 @@ private:
     static bool hasChangingPart(const Command &command, bool fixedText);
     static QRectF reach(const Command &command);
     QByteArray fixedKey(const Command &command, const QPointF &originMm, bool fixedText) const;
-    PdfFont &font(const QRawFont &raw);
+    PdfFont &font(const QRawFont &raw, const QList<quint32> &glyphs);
     QByteArray imageName(const QImage &image);
     void writeFont(const PdfFont &font);
 
@@ -655,12 +688,12 @@ void Exporter::drawLine(Content &content, const TextShaper::Line &line, const QS
     const bool oneToOne = line.runs.size() == 1 && line.runs.first().glyphIndexes().size() == text.size();
     for (const QGlyphRun &run : line.runs) {
         const QRawFont raw = run.rawFont();
-        PdfFont &pdfFont = font(raw);
-        const qreal sizeUnits = raw.pixelSize() * unitsPerDot;
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         if (glyphs.isEmpty())
             continue;
+        PdfFont &pdfFont = font(raw, glyphs);
+        const qreal sizeUnits = raw.pixelSize() * unitsPerDot;
         QList<quint32> missing;
         for (const quint32 glyph : glyphs) {
             if (!pdfFont.widths.contains(glyph) && !missing.contains(glyph))
@@ -697,7 +730,7 @@ void Exporter::drawLine(Content &content, const TextShaper::Line &line, const QS
                 content.data += '>' + QByteArray::number(adjustment) + '<';
                 pen -= adjustment;
             }
-            content.data += QByteArray::number(glyphs.at(i), 16).rightJustified(4, '0');
+            content.data += pdfFont.code(glyphs.at(i));
             pen += pdfFont.widths.value(glyphs.at(i));
         }
         content.data += ">] TJ\n";
@@ -760,19 +793,43 @@ QByteArray Exporter::imageName(const QImage &image)
     return name;
 }
 
-PdfFont &Exporter::font(const QRawFont &raw)
+PdfFont &Exporter::font(const QRawFont &raw, const QList<quint32> &glyphs)
 {
-    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
-    auto found = m_fontIndexes.constFind(key);
-    if (found != m_fontIndexes.cend())
-        return *m_fonts.at(*found);
-    auto font = std::make_unique<PdfFont>();
-    font->id = m_file.reserve();
-    font->name = "F" + QByteArray::number(m_fonts.size() + 1);
-    font->raw = raw;
-    m_fontIndexes.insert(key, int(m_fonts.size()));
-    m_fonts.push_back(std::move(font));
-    return *m_fonts.back();
+    const QString face = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+    for (int part = 0;; ++part) {
+        const QString key = face + QLatin1Char('\n') + QString::number(part);
+        auto found = m_fontIndexes.constFind(key);
+        if (found == m_fontIndexes.cend()) {
+            auto font = std::make_unique<PdfFont>();
+            font->id = m_file.reserve();
+            font->name = "F" + QByteArray::number(m_fonts.size() + 1);
+            font->raw = raw;
+            font->simple = !raw.fontTable("CFF ").isEmpty();
+            if (font->simple)
+                font->face = fontFace(raw);
+            found = m_fontIndexes.insert(key, int(m_fonts.size()));
+            m_fonts.push_back(std::move(font));
+        }
+        PdfFont &font = *m_fonts.at(*found);
+        if (!font.simple)
+            return font;
+        QList<quint32> added;
+        for (const quint32 glyph : glyphs) {
+            if (!font.codes.contains(glyph) && !added.contains(glyph))
+                added.append(glyph);
+        }
+        if (font.codes.size() + added.size() > 255)
+            continue;   // a run never spans two fonts: it goes whole into the next one
+        hb_font_t *names = hb_font_create(font.face.get());
+        for (const quint32 glyph : std::as_const(added)) {
+            char name[64] = {};
+            hb_font_get_glyph_name(names, glyph, name, sizeof name);
+            font.glyphNames.append(glyphName(QByteArray(name)));
+            font.codes.insert(glyph, int(font.glyphNames.size()));
+        }
+        hb_font_destroy(names);
+        return font;
+    }
 }
 
 // Embeds the font's glyphs that the document uses and nothing else. Glyphs
@@ -789,7 +846,9 @@ void Exporter::writeFont(const PdfFont &font)
     hb_set_add(glyphSet, 0);
     for (auto it = font.widths.cbegin(); it != font.widths.cend(); ++it)
         hb_set_add(glyphSet, it.key());
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    // A simple font finds its glyphs by name, a CID font by number.
+    hb_subset_input_set_flags(input, font.simple ? HB_SUBSET_FLAGS_DESUBROUTINIZE
+                                                 : HB_SUBSET_FLAGS_RETAIN_GIDS);
     hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char *tag : {"GSUB", "GPOS", "GDEF", "kern", "BASE", "JSTF", "DSIG", "name", "post"})
         hb_set_add(dropped, hb_tag_from_string(tag, 4));
@@ -799,7 +858,9 @@ void Exporter::writeFont(const PdfFont &font)
         throw Failure(QStringLiteral("Impossibile incorporare il carattere %1 nel PDF")
                           .arg(raw.familyName()));
     }
-    hb_blob_t *blob = hb_face_reference_blob(subset.get());
+    // A simple font takes the bare CFF program.
+    hb_blob_t *blob = font.simple ? hb_face_reference_table(subset.get(), HB_TAG('C', 'F', 'F', ' '))
+                                  : hb_face_reference_blob(subset.get());
     unsigned int length = 0;
     const char *bytes = hb_blob_get_data(blob, &length);
     const QByteArray program(bytes, int(length));
@@ -823,16 +884,39 @@ void Exporter::writeFont(const PdfFont &font)
     const auto perEm = [&raw](qreal pixels) { return number(pixels / raw.pixelSize() * 1000); };
 
     const int file = m_file.reserve();
-    m_file.stream(file, cff ? QByteArray("/Subtype /OpenType")
+    m_file.stream(file, cff ? QByteArray(font.simple ? "/Subtype /Type1C" : "/Subtype /OpenType")
                             : "/Length1 " + QByteArray::number(program.size()),
                   program);
     const int descriptor = m_file.reserve();
     m_file.object(descriptor,
-                  "<</Type /FontDescriptor /FontName /" + baseName + " /Flags 4 /FontBBox [" + box
+                  "<</Type /FontDescriptor /FontName /" + baseName + " /Flags "
+                      + (font.simple ? "32" : "4") + " /FontBBox [" + box
                       + "] /ItalicAngle 0 /Ascent " + perEm(raw.ascent()) + " /Descent "
                       + perEm(-raw.descent()) + " /CapHeight " + perEm(raw.capHeight())
                       + " /StemV 80 " + (cff ? "/FontFile3 " : "/FontFile2 ") + reference(file)
                       + ">>");
+    const int toUnicode = m_file.reserve();
+    m_file.stream(toUnicode, QByteArray(), toUnicodeMap(font));
+
+    if (font.simple) {
+        QByteArray widths;
+        QByteArray names;
+        for (qsizetype i = 0; i < font.glyphNames.size(); ++i)
+            names += " /" + font.glyphNames.at(i);
+        QList<int> byCode(font.glyphNames.size());
+        for (auto it = font.codes.cbegin(); it != font.codes.cend(); ++it)
+            byCode[it.value() - 1] = font.widths.value(it.key());
+        for (const int width : std::as_const(byCode))
+            widths += QByteArray::number(width) + ' ';
+        m_file.object(font.id, "<</Type /Font /Subtype /Type1 /BaseFont /" + baseName
+                                   + " /FirstChar 1 /LastChar "
+                                   + QByteArray::number(font.glyphNames.size()) + " /Widths ["
+                                   + widths + "] /Encoding <</Type /Encoding /Differences [1"
+                                   + names + "]>> /FontDescriptor " + reference(descriptor)
+                                   + " /ToUnicode " + reference(toUnicode) + ">>");
+        return;
+    }
+
     QByteArray widths;
     for (auto it = font.widths.cbegin(); it != font.widths.cend(); ++it)
         widths += QByteArray::number(it.key()) + " [" + QByteArray::number(it.value()) + "] ";
@@ -842,8 +926,6 @@ void Exporter::writeFont(const PdfFont &font)
                                + " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>"
                                + " /FontDescriptor " + reference(descriptor) + " /W [" + widths + ']'
                                + (cff ? "" : " /CIDToGIDMap /Identity") + ">>");
-    const int toUnicode = m_file.reserve();
-    m_file.stream(toUnicode, QByteArray(), toUnicodeMap(font));
     m_file.object(font.id, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName
                                + " /Encoding /Identity-H /DescendantFonts [" + reference(cidFont)
                                + "] /ToUnicode " + reference(toUnicode) + ">>");
