@@ -283,7 +283,7 @@ void TestPdfExport::failuresReported_data()
     QTest::newRow("page beyond the last") << QList<int>{0, 3} << qint64(1 << 20);
     QTest::newRow("device not open") << QList<int>{0} << qint64(-1);
     QTest::newRow("device full at the start") << QList<int>{0} << qint64(0);
-    QTest::newRow("device full halfway") << QList<int>{0, 1, 2} << qint64(20000);
+    QTest::newRow("device full halfway") << QList<int>{0, 1, 2} << qint64(4000);
 }
 
 void TestPdfExport::failuresReported()

@@ -171,28 +171,29 @@ using HbFacePointer = std::unique_ptr<hb_face_t, HbFace>;
 // One font as the document embeds it: the glyphs used, their widths and
 // the characters they stand for.
 //
-// Faces with PostScript outlines (CFF) go in as simple fonts, one byte a
-// glyph, up to 255 glyphs each, with the glyphs found by name. As CID fonts
-// they would be correct too, but Ghostscript, which print filters run on
-// every job, reads their glyphs several times slower; TrueType faces stay
-// CID fonts that number glyphs as the face does.
+// Every font goes in as a simple font, one byte a glyph, up to 255 glyphs
+// each (a face that needs more gets a second font), holding those glyphs
+// alone: codes count the glyphs in the order the document first uses them.
+// Composite (CID) fonts would spare the splitting, but Ghostscript, which
+// print filters run on every job, handles them several times slower: on the
+// card sheet their text made pdfwrite over three times slower than the same text
+// in simple fonts. PostScript-outline (CFF) faces find their glyphs by name,
+// TrueType faces through a character map of our own.
 struct PdfFont
 {
     int id = 0;
     QByteArray name;             // in the resource dictionary
     QRawFont raw;
+    bool cff = false;
+    HbFacePointer face;          // CFF fonts: where glyph names come from
+    QHash<quint32, int> codes;   // glyph -> character code, from 1
+    QList<QByteArray> glyphNames;   // CFF fonts, by code - 1
     QMap<quint32, int> widths;   // glyph -> advance in thousandths of an em
     QMap<quint32, QString> characters;
 
-    bool simple = false;
-    HbFacePointer face;          // simple fonts: where glyph names come from
-    QHash<quint32, int> codes;   // glyph -> character code, from 1
-    QList<QByteArray> glyphNames;   // by code - 1
-
     QByteArray code(quint32 glyph) const
     {
-        return simple ? QByteArray::number(codes.value(glyph), 16).rightJustified(2, '0')
-                      : QByteArray::number(glyph, 16).rightJustified(4, '0');
+        return QByteArray::number(codes.value(glyph), 16).rightJustified(2, '0');
     }
 };
 
@@ -236,9 +237,7 @@ QByteArray toUnicodeMap(const PdfFont &font)
     QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                     "1 begincodespacerange\n"
-                     + QByteArray(font.simple ? "<00> <FF>" : "<0000> <FFFF>")
-                     + "\nendcodespacerange\n";
+                     "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
     QList<QByteArray> entries;
     for (auto it = font.characters.cbegin(); it != font.characters.cend(); ++it) {
         QByteArray target;
@@ -412,7 +411,7 @@ Exporter::Exporter(QIODevice &out, const ReportRun &run)
     m_pageResources = m_file.reserve();
     m_formResources = m_file.reserve();
     // Binary bytes in the comment tell transfer programs the file is binary.
-    m_file.write("%PDF-1.6\n%\xe2\xe3\xcf\xd3\n");
+    m_file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
 }
 
 // Texts that come from the layout itself (labels and text blocks) are the
@@ -804,15 +803,13 @@ PdfFont &Exporter::font(const QRawFont &raw, const QList<quint32> &glyphs)
             font->id = m_file.reserve();
             font->name = "F" + QByteArray::number(m_fonts.size() + 1);
             font->raw = raw;
-            font->simple = !raw.fontTable("CFF ").isEmpty();
-            if (font->simple)
+            font->cff = !raw.fontTable("CFF ").isEmpty();
+            if (font->cff)
                 font->face = fontFace(raw);
             found = m_fontIndexes.insert(key, int(m_fonts.size()));
             m_fonts.push_back(std::move(font));
         }
         PdfFont &font = *m_fonts.at(*found);
-        if (!font.simple)
-            return font;
         QList<quint32> added;
         for (const quint32 glyph : glyphs) {
             if (!font.codes.contains(glyph) && !added.contains(glyph))
@@ -820,21 +817,83 @@ PdfFont &Exporter::font(const QRawFont &raw, const QList<quint32> &glyphs)
         }
         if (font.codes.size() + added.size() > 255)
             continue;   // a run never spans two fonts: it goes whole into the next one
-        hb_font_t *names = hb_font_create(font.face.get());
+        hb_font_t *names = font.cff ? hb_font_create(font.face.get()) : nullptr;
         for (const quint32 glyph : std::as_const(added)) {
-            char name[64] = {};
-            hb_font_get_glyph_name(names, glyph, name, sizeof name);
-            font.glyphNames.append(glyphName(QByteArray(name)));
-            font.codes.insert(glyph, int(font.glyphNames.size()));
+            font.codes.insert(glyph, int(font.codes.size()) + 1);
+            if (names) {
+                char name[64] = {};
+                hb_font_get_glyph_name(names, glyph, name, sizeof name);
+                font.glyphNames.append(glyphName(QByteArray(name)));
+            }
         }
         hb_font_destroy(names);
         return font;
     }
 }
 
-// Embeds the font's glyphs that the document uses and nothing else. Glyphs
-// keep their numbers (the subset leaves the others empty), so a glyph's
-// number is its character code in the document.
+namespace {
+
+void appendBigEndian16(QByteArray &bytes, quint16 value)
+{
+    bytes += char(value >> 8);
+    bytes += char(value & 0xff);
+}
+
+// A character map from our codes to the subset's glyphs (format 6, the
+// Macintosh Roman slot that a PDF reader consults for a symbolic TrueType
+// font), in place of the face's own map from Unicode.
+QByteArray codeMap(const QList<quint16> &glyphsByCode)
+{
+    QByteArray map;
+    appendBigEndian16(map, 0);   // version
+    appendBigEndian16(map, 1);   // one subtable
+    appendBigEndian16(map, 1);   // Macintosh
+    appendBigEndian16(map, 0);   // Roman
+    appendBigEndian16(map, 0);   // offset, high half
+    appendBigEndian16(map, 12);  // offset, low half
+    appendBigEndian16(map, 6);   // format
+    appendBigEndian16(map, quint16(10 + 2 * glyphsByCode.size()));
+    appendBigEndian16(map, 0);   // language
+    appendBigEndian16(map, 1);   // first code
+    appendBigEndian16(map, quint16(glyphsByCode.size()));
+    for (const quint16 glyph : glyphsByCode)
+        appendBigEndian16(map, glyph);
+    return map;
+}
+
+// The subset's tables with our character map in place of its own.
+QByteArray withCodeMap(hb_face_t *subset, const QByteArray &map)
+{
+    // The subsetter's face lists no tables until it is read back as a file.
+    hb_blob_t *file = hb_face_reference_blob(subset);
+    HbFacePointer written(hb_face_create(file, 0));
+    hb_blob_destroy(file);
+    HbFacePointer builder(hb_face_builder_create());
+    hb_tag_t tags[64];
+    unsigned int count = 64;
+    hb_face_get_table_tags(written.get(), 0, &count, tags);
+    for (unsigned int i = 0; i < count; ++i) {
+        if (tags[i] == HB_TAG('c', 'm', 'a', 'p'))
+            continue;
+        hb_blob_t *table = hb_face_reference_table(written.get(), tags[i]);
+        hb_face_builder_add_table(builder.get(), tags[i], table);
+        hb_blob_destroy(table);
+    }
+    hb_blob_t *cmap = hb_blob_create(map.constData(), unsigned(map.size()), HB_MEMORY_MODE_DUPLICATE,
+                                     nullptr, nullptr);
+    hb_face_builder_add_table(builder.get(), HB_TAG('c', 'm', 'a', 'p'), cmap);
+    hb_blob_destroy(cmap);
+    hb_blob_t *program = hb_face_reference_blob(builder.get());
+    unsigned int length = 0;
+    const char *bytes = hb_blob_get_data(program, &length);
+    const QByteArray font(bytes, int(length));
+    hb_blob_destroy(program);
+    return font;
+}
+
+} // namespace
+
+// Embeds the font's glyphs that the document uses and nothing else.
 void Exporter::writeFont(const PdfFont &font)
 {
     const QRawFont &raw = font.raw;
@@ -844,27 +903,35 @@ void Exporter::writeFont(const PdfFont &font)
         throw Failure(QStringLiteral("Memoria insufficiente per il PDF"));
     hb_set_t *glyphSet = hb_subset_input_glyph_set(input);
     hb_set_add(glyphSet, 0);
-    for (auto it = font.widths.cbegin(); it != font.widths.cend(); ++it)
+    for (auto it = font.codes.cbegin(); it != font.codes.cend(); ++it)
         hb_set_add(glyphSet, it.key());
-    // A simple font finds its glyphs by name, a CID font by number.
-    hb_subset_input_set_flags(input, font.simple ? HB_SUBSET_FLAGS_DESUBROUTINIZE
-                                                 : HB_SUBSET_FLAGS_RETAIN_GIDS);
     hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char *tag : {"GSUB", "GPOS", "GDEF", "kern", "BASE", "JSTF", "DSIG", "name", "post"})
         hb_set_add(dropped, hb_tag_from_string(tag, 4));
-    HbFacePointer subset(hb_subset_or_fail(face.get(), input));
+    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(face.get(), input);
     hb_subset_input_destroy(input);
+    HbFacePointer subset(plan ? hb_subset_plan_execute_or_fail(plan) : nullptr);
+    QList<quint16> glyphsByCode(font.codes.size());
+    if (plan) {
+        const hb_map_t *renumbered = hb_subset_plan_old_to_new_glyph_mapping(plan);
+        for (auto it = font.codes.cbegin(); it != font.codes.cend(); ++it)
+            glyphsByCode[it.value() - 1] = quint16(hb_map_get(renumbered, it.key()));
+        hb_subset_plan_destroy(plan);
+    }
     if (!subset) {
         throw Failure(QStringLiteral("Impossibile incorporare il carattere %1 nel PDF")
                           .arg(raw.familyName()));
     }
-    // A simple font takes the bare CFF program.
-    hb_blob_t *blob = font.simple ? hb_face_reference_table(subset.get(), HB_TAG('C', 'F', 'F', ' '))
-                                  : hb_face_reference_blob(subset.get());
-    unsigned int length = 0;
-    const char *bytes = hb_blob_get_data(blob, &length);
-    const QByteArray program(bytes, int(length));
-    hb_blob_destroy(blob);
+    QByteArray program;
+    if (font.cff) {
+        hb_blob_t *blob = hb_face_reference_table(subset.get(), HB_TAG('C', 'F', 'F', ' '));
+        unsigned int length = 0;
+        const char *bytes = hb_blob_get_data(blob, &length);
+        program = QByteArray(bytes, int(length));
+        hb_blob_destroy(blob);
+    } else {
+        program = withCodeMap(subset.get(), codeMap(glyphsByCode));
+    }
 
     char postScript[128] = {};
     unsigned int postScriptSize = sizeof postScript;
@@ -875,7 +942,6 @@ void Exporter::writeFont(const PdfFont &font)
         baseName = pdfName((raw.familyName() + u'-' + raw.styleName()).toLatin1());
     baseName = subsetTag(font) + '+' + baseName;
 
-    const bool cff = !raw.fontTable("CFF ").isEmpty();
     const QByteArray head = raw.fontTable("head");
     const qreal unitsPerEm = std::max<qint16>(16, bigEndian16(head, 18));
     const auto em = [unitsPerEm](qreal value) { return number(value * 1000 / unitsPerEm); };
@@ -884,51 +950,40 @@ void Exporter::writeFont(const PdfFont &font)
     const auto perEm = [&raw](qreal pixels) { return number(pixels / raw.pixelSize() * 1000); };
 
     const int file = m_file.reserve();
-    m_file.stream(file, cff ? QByteArray(font.simple ? "/Subtype /Type1C" : "/Subtype /OpenType")
-                            : "/Length1 " + QByteArray::number(program.size()),
+    m_file.stream(file, font.cff ? QByteArray("/Subtype /Type1C")
+                                 : "/Length1 " + QByteArray::number(program.size()),
                   program);
     const int descriptor = m_file.reserve();
+    // A CFF font's glyphs have the names the encoding gives; a TrueType
+    // font's codes go straight through its own character map (symbolic).
     m_file.object(descriptor,
                   "<</Type /FontDescriptor /FontName /" + baseName + " /Flags "
-                      + (font.simple ? "32" : "4") + " /FontBBox [" + box
+                      + (font.cff ? "32" : "4") + " /FontBBox [" + box
                       + "] /ItalicAngle 0 /Ascent " + perEm(raw.ascent()) + " /Descent "
                       + perEm(-raw.descent()) + " /CapHeight " + perEm(raw.capHeight())
-                      + " /StemV 80 " + (cff ? "/FontFile3 " : "/FontFile2 ") + reference(file)
+                      + " /StemV 80 " + (font.cff ? "/FontFile3 " : "/FontFile2 ") + reference(file)
                       + ">>");
     const int toUnicode = m_file.reserve();
     m_file.stream(toUnicode, QByteArray(), toUnicodeMap(font));
 
-    if (font.simple) {
-        QByteArray widths;
-        QByteArray names;
-        for (qsizetype i = 0; i < font.glyphNames.size(); ++i)
-            names += " /" + font.glyphNames.at(i);
-        QList<int> byCode(font.glyphNames.size());
-        for (auto it = font.codes.cbegin(); it != font.codes.cend(); ++it)
-            byCode[it.value() - 1] = font.widths.value(it.key());
-        for (const int width : std::as_const(byCode))
-            widths += QByteArray::number(width) + ' ';
-        m_file.object(font.id, "<</Type /Font /Subtype /Type1 /BaseFont /" + baseName
-                                   + " /FirstChar 1 /LastChar "
-                                   + QByteArray::number(font.glyphNames.size()) + " /Widths ["
-                                   + widths + "] /Encoding <</Type /Encoding /Differences [1"
-                                   + names + "]>> /FontDescriptor " + reference(descriptor)
-                                   + " /ToUnicode " + reference(toUnicode) + ">>");
-        return;
-    }
-
+    QList<int> byCode(font.codes.size());
+    for (auto it = font.codes.cbegin(); it != font.codes.cend(); ++it)
+        byCode[it.value() - 1] = font.widths.value(it.key());
     QByteArray widths;
-    for (auto it = font.widths.cbegin(); it != font.widths.cend(); ++it)
-        widths += QByteArray::number(it.key()) + " [" + QByteArray::number(it.value()) + "] ";
-    const int cidFont = m_file.reserve();
-    m_file.object(cidFont, "<</Type /Font /Subtype " + QByteArray(cff ? "/CIDFontType0" : "/CIDFontType2")
-                               + " /BaseFont /" + baseName
-                               + " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>"
-                               + " /FontDescriptor " + reference(descriptor) + " /W [" + widths + ']'
-                               + (cff ? "" : " /CIDToGIDMap /Identity") + ">>");
-    m_file.object(font.id, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName
-                               + " /Encoding /Identity-H /DescendantFonts [" + reference(cidFont)
-                               + "] /ToUnicode " + reference(toUnicode) + ">>");
+    for (const int width : std::as_const(byCode))
+        widths += QByteArray::number(width) + ' ';
+    QByteArray encoding;
+    if (font.cff) {
+        encoding = " /Encoding <</Type /Encoding /Differences [1";
+        for (const QByteArray &glyph : font.glyphNames)
+            encoding += " /" + glyph;
+        encoding += "]>>";
+    }
+    m_file.object(font.id, "<</Type /Font /Subtype " + QByteArray(font.cff ? "/Type1" : "/TrueType")
+                               + " /BaseFont /" + baseName + " /FirstChar 1 /LastChar "
+                               + QByteArray::number(font.codes.size()) + " /Widths [" + widths + ']'
+                               + encoding + " /FontDescriptor " + reference(descriptor)
+                               + " /ToUnicode " + reference(toUnicode) + ">>");
 }
 
 void Exporter::finish()
