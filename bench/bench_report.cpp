@@ -10,7 +10,7 @@
 
 #include "app/cartelle.h"
 #include "app/failurereport.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "report/painter.h"
 #include "report/run.h"
@@ -63,8 +63,8 @@ constexpr int drawnPages[] = {0, 600};
 // Hidden arguments: the launcher of every child (see launch()), and the
 // children whose memory is measured.
 const char launchArgument[] = "--launch";
-const QString previewChildArgument = QStringLiteral("--preview-child");
-const QString startChildArgument = QStringLiteral("--start-child");
+constexpr char previewChildArgument[] = "--preview-child";
+constexpr char startChildArgument[] = "--start-child";
 // Starts the line on which the launcher reports on its child.
 const char launchedPrefix[] = "launched";
 
@@ -380,8 +380,8 @@ void measurePdf(const QString &tool, const QString &storePath, const QString &fo
 
 void measureMemory(const QString &folder, QList<Figure> &figures)
 {
-    const long start = memoryChildPeakKib(startChildArgument, folder);
-    const long preview = memoryChildPeakKib(previewChildArgument, folder);
+    const long start = memoryChildPeakKib(QLatin1String(startChildArgument), folder);
+    const long preview = memoryChildPeakKib(QLatin1String(previewChildArgument), folder);
     if (start < 0 || preview < 0)
         throw Failure(QStringLiteral("a memory child failed"));
     std::printf("peak memory, main window started: %.1f MB; with the preview of %d cards paged to the end and back: %.1f MB; highest of %d\n",
@@ -467,8 +467,9 @@ int main(int argc, char *argv[])
 
     const QStringList arguments = QCoreApplication::arguments();
     try {
-        if (arguments.value(1) == previewChildArgument || arguments.value(1) == startChildArgument)
-            return runMemoryChild(arguments.value(2), arguments.value(1) == previewChildArgument);
+        const QString child = arguments.value(1);
+        if (child == QLatin1String(previewChildArgument) || child == QLatin1String(startChildArgument))
+            return runMemoryChild(arguments.value(2), child == QLatin1String(previewChildArgument));
         const QString buildFolder = arguments.size() > 1
             ? QFileInfo(arguments.at(1)).absoluteFilePath()
             : QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));

@@ -116,7 +116,6 @@ void TestApp::guardStopsExceptions()
 {
     bool after = false;
     QVERIFY(!app::guarded([] { throw Failure(QStringLiteral("file is not a database")); }));
-    QVERIFY(!app::guarded([] { throw SilentAbort(); }));
     QVERIFY(app::guarded([&after] { after = true; }));
     QVERIFY(after);
     QCOMPARE(m_messages, QStringList{QStringLiteral("file is not a database.")});

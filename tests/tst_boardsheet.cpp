@@ -132,12 +132,15 @@ void TestBoardSheet::placeholdersBeforeTheNumbersAreWritten()
 
 void TestBoardSheet::onePageFromOnePass()
 {
-    const Layout layout = sheets::boardSheetLayout();
-    QVERIFY(layout.autoStop);
-    QVERIFY(!layout.twoPass);
-    ReportRun run(layout, nullptr);
-    run.layoutAll();
-    QCOMPARE(run.pageCount(), 1);
+    Layout layout = sheets::boardSheetLayout();
+    const std::unique_ptr<ReportRun> run = sheets::boardSheetRuns(layout)();
+    run->layoutAll();
+    QCOMPARE(run->pageCount(), 1);
+    // The recipe writes the numbers before the run copies the layout.
+    const Page page = run->page(0);
+    for (int number : {9, 42, 70})
+        QCOMPARE(page.find(sheets::boardCellElement(number)).first()->text(), QString::number(number));
+    QCOMPARE(layout.find(sheets::boardCellElement(9))->text, QStringLiteral("9"));
 }
 
 void TestBoardSheet::twoRunsDifferOnlyInTheDateTime()

@@ -2,10 +2,13 @@
 #include "report/painter.h"
 #include "report/run.h"
 #include "sheets/cardsheet.h"
+#include "store/cardgenerator.h"
+#include "store/cardstore.h"
 #include "testpipeline.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace report;
@@ -29,6 +32,8 @@ private slots:
     void advertTextsFitTheirBoxes();
     void bordersOnPaper();
     void logoIsPrinted();
+    void runsFromTheStore_data();
+    void runsFromTheStore();
 };
 
 namespace {
@@ -318,6 +323,61 @@ void TestCardSheet::logoIsPrinted()
             dark += qGray(image.pixel(x, y)) < 128;
     }
     QVERIFY2(dark > 50, "the logo left its box white");
+}
+
+void TestCardSheet::runsFromTheStore_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("printed");
+
+    QTest::newRow("fewer asked than stored") << 12 << 7 << 7;
+    QTest::newRow("more asked than stored") << 12 << sheets::maxCardCount << 12;
+    QTest::newRow("one") << 12 << 1 << 1;
+}
+
+// The recipe the main window and numerella-tool share: the cards with ID 1
+// to the count, from a real store file, each with the series letter; every
+// run it makes walks the same selection with the letter it had when made.
+void TestCardSheet::runsFromTheStore()
+{
+    QFETCH(int, stored);
+    QFETCH(int, count);
+    QFETCH(int, printed);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Data.prm"));
+    QVERIFY(store::writeCardStore(path, store::generateCards(stored, 3), false));
+    store::Connection connection;
+    connection.setConnectionString(QStringLiteral("Data Source=%1;").arg(path));
+    store::QueryDataSet selection(&connection);
+    selection.setCommandText(store::selectionQuery(1));
+    store::DataSource source(&selection);
+    store::DBPipeline pipeline(&source);
+    Layout layout = sheets::cardSheetLayout();
+
+    const RunFactory makeRun = sheets::cardSheetRuns(layout, pipeline, count, QStringLiteral("Q"));
+    QCOMPARE(selection.commandText(), store::selectionQuery(count));
+    QVERIFY(selection.isActive());
+    QCOMPARE(sheets::seriesLetter(layout), QStringLiteral("Q"));
+
+    sheets::setSeriesLetter(layout, QStringLiteral("later"));
+    for (int made = 0; made < 2; ++made) {
+        const std::unique_ptr<ReportRun> run = makeRun();
+        run->layoutAll();
+        QCOMPARE(run->pageCount(), (printed + 4) / 5);
+        QStringList numbers;
+        for (int index = 0; index < run->pageCount(); ++index) {
+            const Page page = run->page(index);
+            for (const Command *command : page.find(QStringLiteral("ppDBText28")))
+                numbers.append(command->text());
+            for (const Command *command : page.find(QStringLiteral("ppLabel93")))
+                QCOMPARE(command->text(), QStringLiteral("Q"));
+        }
+        QCOMPARE(numbers.size(), printed);
+        QCOMPARE(numbers.first(), QStringLiteral("1"));
+        QCOMPARE(numbers.last(), QString::number(printed));
+    }
 }
 
 QTEST_MAIN(TestCardSheet)

@@ -1,4 +1,4 @@
-#include "report/failure.h"
+#include "base/failure.h"
 #include "store/cardgenerator.h"
 #include "store/cardstore.h"
 #include "testfiles.h"

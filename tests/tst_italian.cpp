@@ -1,6 +1,9 @@
+#include "app/cartelle.h"
 #include "app/failurereport.h"
+#include "board/cartellone.h"
 #include "report/run.h"
 #include "report/translations.h"
+#include "report/ui/previewwindow.h"
 #include "report/ui/printing.h"
 #include "sheets/boardsheet.h"
 
@@ -58,6 +61,7 @@ private slots:
     void printDialogsInItalian();
     void wrongPageListAnsweredInItalian();
     void messageBoxAndEditMenuInItalian();
+    void ourWindowsThroughTheCatalogue();
 
 private:
     UntranslatedTexts m_untranslated;
@@ -163,6 +167,66 @@ void TestItalian::messageBoxAndEditMenuInItalian()
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QVERIFY(!menu->actions().isEmpty());
 
+    const QStringList english = m_untranslated.texts();
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
+}
+
+// Our windows' texts are written in Italian and pass through tr(): the
+// catalogue holds each of them as it is, so the user reads the same text.
+void TestItalian::ourWindowsThroughTheCatalogue()
+{
+    // Installed last, so asked first: it sees every text, translates none.
+    UntranslatedTexts asked;
+    QCoreApplication::installTranslator(&asked);
+    // No store in the test's folder: start-up reports it.
+    app::setFailureSink([](const QString &) {});
+    {
+        TCartelle window;
+        board::TCartelloneElettronico board;
+        report::Layout layout = sheets::boardSheetLayout();
+        report::PreviewWindow preview(sheets::boardSheetRuns(layout));
+        preview.show();
+        QTRY_VERIFY(preview.pagesReady());
+    }
+    app::setFailureSink({});
+    QCoreApplication::removeTranslator(&asked);
+
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral("numerella_it"), QStringLiteral(":/translations")));
+    const QStringList texts = asked.texts();
+    const std::pair<const char *, const char *> expected[] = {
+        {"TCartelle", "Numero di Cartelle da Stampare "},
+        {"TCartelle", "Anteprima e Stampa"},
+        {"TCartelle", "Cartellone"},
+        {"TCartelle", "Cartellone Elettronico"},
+        {"TCartelle", "Generatore di Cartelle"},
+        {"TCartelle", "Vuoi ricevere  i nostri aggiornamenti"},
+        {"TCartelle", "visita il sito "},
+        {"TCartelle", "Numerella - Laboratorio Tombola Creativa, Via dei Numeri 90, Borgo Fortuna"},
+        {"board::TCartelloneElettronico", "CartelloneElettronico"},
+        {"report::PreviewWindow", "Anteprima di stampa"},
+        {"report::PreviewWindow", "Stampa"},
+        {"report::PreviewWindow", "Pagina intera"},
+        {"report::PreviewWindow", "Larghezza della pagina"},
+        {"report::PreviewWindow", "100 %"},
+        {"report::PreviewWindow", "Prima pagina"},
+        {"report::PreviewWindow", "Pagina precedente"},
+        {"report::PreviewWindow", "Prossima pagina"},
+        {"report::PreviewWindow", "Ultima pagina"},
+        {"report::PreviewWindow", "Rinuncia"},
+        {"report::PreviewWindow", "Calcolo delle pagine..."},
+        {"report::PreviewWindow", "di %1"},
+        {"report::PreviewWindow", "Chiudi"},
+        {"report::PreviewWindow", "Pagina %1 di %2"},
+    };
+    for (const auto &[context, source] : expected) {
+        const QString entry = QString::fromUtf8(context) + QStringLiteral(" | ") + QString::fromUtf8(source);
+        QVERIFY2(texts.contains(entry), qPrintable(entry));
+        QCOMPARE(catalogue.translate(context, source), QString::fromUtf8(source));
+    }
+    // The percentage shows only while a long run is counted.
+    QCOMPARE(catalogue.translate("report::PreviewWindow", "Calcolo delle pagine... %1 %"),
+             QStringLiteral("Calcolo delle pagine... %1 %"));
     const QStringList english = m_untranslated.texts();
     QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
 }

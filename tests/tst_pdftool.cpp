@@ -22,6 +22,8 @@ private slots:
     void boardToPdf();
     void badArguments_data();
     void badArguments();
+    void refusedCountNamesTheLimit_data();
+    void refusedCountNamesTheLimit();
     void failuresLeaveNoFile_data();
     void failuresLeaveNoFile();
 
@@ -153,6 +155,25 @@ void TestPdfTool::badArguments()
     QCOMPARE(result.exitCode, 2);
     QVERIFY(result.errors.contains(QStringLiteral("uso:")));
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("x.pdf"))));
+}
+
+void TestPdfTool::refusedCountNamesTheLimit_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::newRow("above the limit") << "6001";
+    // A count that looks like a placeholder must not take the limit's place.
+    QTest::newRow("placeholder") << "%2";
+}
+
+void TestPdfTool::refusedCountNamesTheLimit()
+{
+    QFETCH(QString, count);
+    const Result result = tool({QStringLiteral("cards"), QStringLiteral("--pdf"), QStringLiteral("x.pdf"),
+                                QStringLiteral("--count"), count});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.errors.contains(
+                 QStringLiteral("numero di cartelle non valido: %1 (deve essere da 1 a 6000)").arg(count)),
+             qPrintable(result.errors));
 }
 
 void TestPdfTool::failuresLeaveNoFile_data()

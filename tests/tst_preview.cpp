@@ -1,5 +1,4 @@
-#include "app/failurereport.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "report/pipeline.h"
 #include "report/run.h"
@@ -175,6 +174,7 @@ private slots:
     void cancelsWhileComputingThenCloses();
     void cancelStopsTheComputing();
     void showPreviewReturnsWhenClosed();
+    void showPreviewReportsToItsOwner();
     void opensAtWholePageOnFirstPage();
     void zoomCommands_data();
     void zoomCommands();
@@ -195,6 +195,8 @@ private slots:
 private:
     // A preview of the sheet, shown, active and with its pages on show.
     void openReady(PreviewWindow &window);
+    // What the window reports to its owner goes to m_failures.
+    void collectFailures(PreviewWindow &window);
 
     QStringList m_failures;
 };
@@ -202,7 +204,6 @@ private:
 void TestPreview::initTestCase()
 {
     report::fonts::loadApplicationFonts();
-    app::setFailureSink([this](const QString &text) { m_failures.append(text); });
 }
 
 void TestPreview::cleanup()
@@ -215,6 +216,12 @@ void TestPreview::openReady(PreviewWindow &window)
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTRY_VERIFY(window.pagesReady());
+}
+
+void TestPreview::collectFailures(PreviewWindow &window)
+{
+    connect(&window, &PreviewWindow::failed, this,
+            [this](const QString &message) { m_failures.append(message); });
 }
 
 void TestPreview::commandHints_data()
@@ -298,11 +305,41 @@ void TestPreview::showPreviewReturnsWhenClosed()
     });
     closer.start();
 
-    report::showPreview(nullptr, sheet.factory());
+    report::showPreview(nullptr, sheet.factory(),
+                        [this](const QString &message) { m_failures.append(message); });
 
     QCOMPARE(seenTitle, QStringLiteral("Anteprima di stampa"));
     QCOMPARE(seenPages, 3);
     QCOMPARE(sheet.runsMade, 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_failures.isEmpty());
+}
+
+// The preview knows nothing of the program that opened it: a page that
+// fails to draw goes to the owner's handler while the preview stays open.
+void TestPreview::showPreviewReportsToItsOwner()
+{
+    FailingRows rows(cardsPerPage, 0);
+    const report::Layout layout = sheets::cardSheetLayout();
+    QStringList reported;
+    bool previewOpenWhenReported = false;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, &closer, [&] {
+        auto *preview = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
+        if (preview && !reported.isEmpty())
+            preview->closeButton()->click();
+    });
+    closer.start();
+
+    report::showPreview(nullptr, [&] { return std::make_unique<report::ReportRun>(layout, &rows); },
+                        [&](const QString &message) {
+        reported.append(message);
+        previewOpenWhenReported = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
+    });
+
+    QCOMPARE(reported, QStringList{QStringLiteral("Riga 1 illeggibile")});
+    QVERIFY(previewOpenWhenReported);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -504,11 +541,12 @@ void TestPreview::printFailureIsReported()
         return sheet.factory()();
     };
     PreviewWindow window(failOnPrint);
+    collectFailures(window);
     openReady(window);
 
     QTest::mouseClick(commandButton(window, QStringLiteral("Stampa")), Qt::LeftButton);
 
-    QCOMPARE(m_failures, QStringList{QStringLiteral("Archivio non disponibile.")});
+    QCOMPARE(m_failures, QStringList{QStringLiteral("Archivio non disponibile")});
     QVERIFY(window.isVisible());
 }
 
@@ -517,12 +555,13 @@ void TestPreview::pageFailureIsReportedOnce()
     FailingRows rows(3 * cardsPerPage, cardsPerPage);
     const report::Layout layout = sheets::cardSheetLayout();
     PreviewWindow window([&] { return std::make_unique<report::ReportRun>(layout, &rows); });
+    collectFailures(window);
     openReady(window);
     QTRY_VERIFY(window.pageView()->renderCount() > 0);
     QVERIFY(m_failures.isEmpty());
 
     QTest::mouseClick(commandButton(window, QStringLiteral("Prossima pagina")), Qt::LeftButton);
-    QTRY_COMPARE(m_failures, QStringList{QStringLiteral("Riga 6 illeggibile.")});
+    QTRY_COMPARE(m_failures, QStringList{QStringLiteral("Riga 6 illeggibile")});
 
     // The page stays blank rather than failing at every repaint.
     for (int turn = 0; turn < 3; ++turn) {

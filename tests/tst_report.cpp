@@ -39,8 +39,7 @@ Layout smallLayout(int detailHeightUm = 20000)
 {
     Layout layout;
     layout.paperWidthUm = layout.paperHeightUm = 100000;
-    layout.marginLeftUm = layout.marginTopUm = layout.marginRightUm = layout.marginBottomUm = 10000;
-    layout.twoPass = true;
+    layout.marginLeftUm = layout.marginTopUm = layout.marginBottomUm = 10000;
     layout.header.heightUm = 5000;
     layout.footer.heightUm = 10000;
     layout.detail.heightUm = detailHeightUm;
@@ -129,9 +128,7 @@ void TestReport::bandEndingOnTheLimitFits()
 
 void TestReport::runWithoutDataPrintsOneBand()
 {
-    Layout layout = smallLayout();
-    layout.autoStop = true;
-    ReportRun run(layout, nullptr);
+    ReportRun run(smallLayout(), nullptr);
     run.layoutAll();
     QCOMPARE(run.pageCount(), 1);
     const Page page = run.page(0);

@@ -1,4 +1,4 @@
-#include "report/failure.h"
+#include "base/failure.h"
 #include "store/cardstore.h"
 #include "testfiles.h"
 
@@ -19,7 +19,10 @@ using namespace store;
 
 namespace {
 
-const QString programConnectionString = QString::fromLatin1(cardStoreConnectionString);
+QString programConnectionString()
+{
+    return QString::fromLatin1(cardStoreConnectionString);
+}
 
 // The program's data chain over the store in the working folder.
 struct Chain
@@ -29,7 +32,7 @@ struct Chain
     DataSource source{&dataSet};
     DBPipeline pipeline{&source};
 
-    Chain() { connection.setConnectionString(programConnectionString); }
+    Chain() { connection.setConnectionString(programConnectionString()); }
 };
 
 // Runs statements on a store file through a read-write connection of its own,
@@ -170,9 +173,9 @@ void TestStore::connectionStringValue_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("program's data source") << programConnectionString << "Data Source" << "Data.prm";
-    QTest::newRow("program's mode") << programConnectionString << "Mode" << "Share Deny None";
-    QTest::newRow("program's provider") << programConnectionString << "Provider" << "Microsoft.Jet.OLEDB.4.0";
+    QTest::newRow("program's data source") << programConnectionString() << "Data Source" << "Data.prm";
+    QTest::newRow("program's mode") << programConnectionString() << "Mode" << "Share Deny None";
+    QTest::newRow("program's provider") << programConnectionString() << "Provider" << "Microsoft.Jet.OLEDB.4.0";
     QTest::newRow("key in other case") << "provider=x;DATA SOURCE=Carte.prm;" << "data source" << "Carte.prm";
     QTest::newRow("blanks around key and value") << " Data Source = a b.prm ;Mode=Read" << "Data Source" << "a b.prm";
     QTest::newRow("no final semicolon") << "Mode=Read;Data Source=y.prm" << "Data Source" << "y.prm";

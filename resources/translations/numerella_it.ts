@@ -2,7 +2,9 @@
 <!DOCTYPE TS>
 <!-- Italian for the texts of Qt's dialogs that Qt's own Italian catalogue
      leaves in English. Loaded after that catalogue, so it only fills its
-     gaps. -->
+     gaps. Our own windows' texts are written in Italian in the code and
+     listed here as they are, so that every text the user reads passes
+     through this catalogue. -->
 <TS version="2.1" language="it_IT">
 <context>
     <name>QPrintSettingsOutput</name>
@@ -90,6 +92,111 @@
         <source>Folder</source>
         <comment>All other platforms</comment>
         <translation>Cartella</translation>
+    </message>
+</context>
+<context>
+    <name>TCartelle</name>
+    <message>
+        <source>Numero di Cartelle da Stampare </source>
+        <translation>Numero di Cartelle da Stampare </translation>
+    </message>
+    <message>
+        <source>Anteprima e Stampa</source>
+        <translation>Anteprima e Stampa</translation>
+    </message>
+    <message>
+        <source>Cartellone</source>
+        <translation>Cartellone</translation>
+    </message>
+    <message>
+        <source>Cartellone Elettronico</source>
+        <translation>Cartellone Elettronico</translation>
+    </message>
+    <message>
+        <source>Generatore di Cartelle</source>
+        <translation>Generatore di Cartelle</translation>
+    </message>
+    <message>
+        <source>Vuoi ricevere  i nostri aggiornamenti</source>
+        <translation>Vuoi ricevere  i nostri aggiornamenti</translation>
+    </message>
+    <message>
+        <source>visita il sito </source>
+        <translation>visita il sito </translation>
+    </message>
+    <message>
+        <source>Numerella - Laboratorio Tombola Creativa, Via dei Numeri 90, Borgo Fortuna</source>
+        <translation>Numerella - Laboratorio Tombola Creativa, Via dei Numeri 90, Borgo Fortuna</translation>
+    </message>
+</context>
+<context>
+    <name>board::TCartelloneElettronico</name>
+    <message>
+        <source>CartelloneElettronico</source>
+        <translation>CartelloneElettronico</translation>
+    </message>
+</context>
+<context>
+    <name>report::PreviewWindow</name>
+    <message>
+        <source>Anteprima di stampa</source>
+        <translation>Anteprima di stampa</translation>
+    </message>
+    <message>
+        <source>Stampa</source>
+        <translation>Stampa</translation>
+    </message>
+    <message>
+        <source>Pagina intera</source>
+        <translation>Pagina intera</translation>
+    </message>
+    <message>
+        <source>Larghezza della pagina</source>
+        <translation>Larghezza della pagina</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>Prima pagina</source>
+        <translation>Prima pagina</translation>
+    </message>
+    <message>
+        <source>Pagina precedente</source>
+        <translation>Pagina precedente</translation>
+    </message>
+    <message>
+        <source>Prossima pagina</source>
+        <translation>Prossima pagina</translation>
+    </message>
+    <message>
+        <source>Ultima pagina</source>
+        <translation>Ultima pagina</translation>
+    </message>
+    <message>
+        <source>Rinuncia</source>
+        <translation>Rinuncia</translation>
+    </message>
+    <message>
+        <source>Calcolo delle pagine...</source>
+        <translation>Calcolo delle pagine...</translation>
+    </message>
+    <message>
+        <source>Calcolo delle pagine... %1 %</source>
+        <translation>Calcolo delle pagine... %1 %</translation>
+    </message>
+    <message>
+        <source>di %1</source>
+        <translation>di %1</translation>
+    </message>
+    <message>
+        <source>Chiudi</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Pagina %1 di %2</source>
+        <translation>Pagina %1 di %2</translation>
     </message>
 </context>
 </TS>

@@ -4,7 +4,6 @@
 #include "app/resources.h"
 #include "board/cartellone.h"
 #include "report/fonts.h"
-#include "report/run.h"
 #include "report/ui/previewwindow.h"
 #include "sheets/boardsheet.h"
 #include "sheets/cardsheet.h"
@@ -26,8 +25,8 @@ constexpr int clientWidth = 385;
 constexpr int clientHeight = 224;
 
 const char linkTarget[] = "numerella.example";
-const char statusNotice[] =
-    "Numerella - Laboratorio Tombola Creativa, Via dei Numeri 90, Borgo Fortuna";
+const char statusNotice[] = QT_TR_NOOP(
+    "Numerella - Laboratorio Tombola Creativa, Via dei Numeri 90, Borgo Fortuna");
 
 QFont windowFont(const QString &family, qreal pointSize, bool bold = false)
 {
@@ -54,7 +53,9 @@ TCartelle::TCartelle(QWidget *parent)
     ReportTombola = sheets::cardSheetLayout();
     ReportCartellone = sheets::boardSheetLayout();
     ADODataSetSelezione.setCommandText(QString::fromLatin1(store::startQuery));
-    showReport = report::showPreview;
+    showReport = [](QWidget *parent, const report::RunFactory &makeRun) {
+        report::showPreview(parent, makeRun, app::reportFailure);
+    };
     buildControls();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -78,27 +79,27 @@ void TCartelle::buildControls()
 
     // Tab order follows creation order within each parent, and the window's
     // chain is set below: count, card print, series, board print, link.
-    GroupBox1 = new QGroupBox(QStringLiteral("Numero di Cartelle da Stampare "), this);
+    GroupBox1 = new QGroupBox(tr("Numero di Cartelle da Stampare "), this);
     GroupBox1->setGeometry(8, 136, 369, 62);
 
     NumeroCartelle = new widgets::SpinEdit(GroupBox1);
-    NumeroCartelle->setRange(1, 6000);
+    NumeroCartelle->setRange(1, sheets::maxCardCount);
     NumeroCartelle->setValue(1);
     NumeroCartelle->setFont(windowFont(QStringLiteral("Courier New"), 18, true));
     NumeroCartelle->setGeometry(11, 19, 151, NumeroCartelle->sizeHint().height());
 
     const QImage printerImage(QStringLiteral(":/app/printer.png"));
     const QPixmap printer = widgets::PictureButton::maskedPixmap(printerImage, QColor(255, 0, 255));
-    cxButton2 = new widgets::PictureButton(QStringLiteral("Anteprima e Stampa"), printer, GroupBox1);
+    cxButton2 = new widgets::PictureButton(tr("Anteprima e Stampa"), printer, GroupBox1);
     cxButton2->setGeometry(214, 19, 144, 33);
 
     Edit1 = new QLineEdit(QStringLiteral("A"), GroupBox1);
     Edit1->setGeometry(168, 24, 40, 26);
     Edit1->setFont(windowFont(QStringLiteral("Courier New"), 12, true));
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Cartellone"), this);
+    GroupBox2 = new QGroupBox(tr("Cartellone"), this);
     GroupBox2->setGeometry(208, 68, 169, 62);
-    cxButton1 = new widgets::PictureButton(QStringLiteral("Anteprima e Stampa"), printer, GroupBox2);
+    cxButton1 = new widgets::PictureButton(tr("Anteprima e Stampa"), printer, GroupBox2);
     cxButton1->setGeometry(14, 18, 144, 33);
 
     Panel1 = new QFrame(this);
@@ -122,21 +123,21 @@ void TCartelle::buildControls()
     dxStatusBar1 = new widgets::StatusBar(this);
     dxStatusBar1->setGeometry(0, 204, clientWidth, 20);
     dxStatusBar1->setFont(windowFont(QStringLiteral("Tahoma"), 8));
-    dxStatusBar1->setText(QString::fromUtf8(statusNotice));
+    dxStatusBar1->setText(tr(statusNotice));
 
     const QImage windowImage(QStringLiteral(":/app/window.png"));
     cxButton3 = new widgets::PictureButton(
-        QStringLiteral("Cartellone Elettronico"),
+        tr("Cartellone Elettronico"),
         widgets::PictureButton::maskedPixmap(windowImage, windowImage.pixelColor(0, windowImage.height() - 1)),
         this);
     cxButton3->setGeometry(222, 121, 144, 33);
     cxButton3->setVisible(false);
     cxButton3->setEnabled(false);
 
-    Label4 = label(QStringLiteral("Generatore di Cartelle"), QRect(10, 76, 183, 23), this);
+    Label4 = label(tr("Generatore di Cartelle"), QRect(10, 76, 183, 23), this);
     Label4->setFont(windowFont(QStringLiteral("Tahoma"), 14));
-    Label2 = label(QStringLiteral("Vuoi ricevere  i nostri aggiornamenti"), QRect(16, 102, 171, 13), this);
-    Label3 = label(QStringLiteral("visita il sito "), QRect(22, 114, 55, 13), this);
+    Label2 = label(tr("Vuoi ricevere  i nostri aggiornamenti"), QRect(16, 102, 171, 13), this);
+    Label3 = label(tr("visita il sito "), QRect(22, 114, 55, 13), this);
     for (QLabel *text : {Label4, Label2, Label3}) {
         text->setTextFormat(Qt::PlainText);
         text->adjustSize();
@@ -170,27 +171,13 @@ void TCartelle::FormDestroy()
 
 void TCartelle::Button1Click()
 {
-    const int cardCount = NumeroCartelle->value();
-    ADODataSetSelezione.close();
-    ADODataSetSelezione.setCommandText(store::selectionQuery(cardCount));
-    ADODataSetSelezione.open();
-    sheets::setSeriesLetter(ReportTombola, Edit1->text());
-
-    DBPipeReport.prepare();
-    const report::Layout layout = ReportTombola;
-    const store::DBPipeline *pipeline = &DBPipeReport;
-    showReport(this, [layout, pipeline] {
-        return std::make_unique<report::ReportRun>(layout, pipeline);
-    });
+    showReport(this, sheets::cardSheetRuns(ReportTombola, DBPipeReport, NumeroCartelle->value(),
+                                           Edit1->text()));
 }
 
 void TCartelle::Button2Click()
 {
-    sheets::writeBoardNumbers(ReportCartellone);
-    const report::Layout layout = ReportCartellone;
-    showReport(this, [layout] {
-        return std::make_unique<report::ReportRun>(layout, nullptr);
-    });
+    showReport(this, sheets::boardSheetRuns(ReportCartellone));
 }
 
 void TCartelle::cxButton3Click()

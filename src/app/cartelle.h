@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/layout.h"
-#include "report/ui/runfactory.h"
+#include "report/runfactory.h"
 #include "store/cardstore.h"
 
 #include <QWidget>

@@ -41,16 +41,7 @@ void reportFailure(const QString &message)
 
 void reportCurrentException() noexcept
 {
-    try {
-        throw;
-    } catch (const SilentAbort &) {
-    } catch (const Failure &failure) {
-        reportFailure(failure.message());
-    } catch (const std::exception &exception) {
-        reportFailure(QString::fromLocal8Bit(exception.what()));
-    } catch (...) {
-        reportFailure(QString());
-    }
+    reportFailure(currentFailureMessage());
 }
 
 } // namespace app

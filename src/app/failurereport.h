@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/failure.h"
+#include "base/failure.h"
 
 #include <QString>
 
@@ -25,7 +25,7 @@ void reportFailure(const QString &message);
 using FailureSink = std::function<void(const QString &shownText)>;
 void setFailureSink(FailureSink sink);
 
-// Reports the exception that is being handled; a SilentAbort shows nothing.
+// Reports the exception that is being handled.
 void reportCurrentException() noexcept;
 
 // Runs work, reporting any failure it raises. True when it ran to its end.

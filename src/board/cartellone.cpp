@@ -118,7 +118,7 @@ TCartelloneElettronico::TCartelloneElettronico(QWidget *owner)
                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("CartelloneElettronico"));
-    setWindowTitle(QStringLiteral("CartelloneElettronico"));
+    setWindowTitle(tr("CartelloneElettronico"));
     setFont(windowFont(QStringLiteral("Tahoma"), 8, false));
     resize(667, 609);
 

@@ -75,7 +75,6 @@ struct Element
 
 struct Band
 {
-    QString name;
     int heightUm = 0;
     QList<Element> elements;   // in drawing order, later over earlier
 
@@ -83,18 +82,18 @@ struct Band
     const Element *find(const QString &elementName) const;
 };
 
+// Every run lays all its detail bands out before it makes any page, so the
+// page count is known from the first page on; a run without data prints its
+// detail band once. Bands span the paper from the left margin; nothing is
+// placed by a right margin.
 struct Layout
 {
-    QString name;
-    QString documentName = QStringLiteral("Report");
+    QString documentName = QStringLiteral("Report");   // the print job's and the PDF's title
     int paperWidthUm = 210000;
     int paperHeightUm = 297000;
     int marginLeftUm = 0;
     int marginTopUm = 0;
-    int marginRightUm = 0;
     int marginBottomUm = 0;
-    bool autoStop = false;     // without data: stop after one detail band
-    bool twoPass = false;      // lay out everything once first, so the page count is known
 
     Band header;
     Band detail;

@@ -1,6 +1,6 @@
 #include "report/render.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/painter.h"
 
 #include <QPagedPaintDevice>

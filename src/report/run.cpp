@@ -37,11 +37,9 @@ ReportRun::ReportRun(const Layout &layout, const DataPipeline *pipeline,
                      const QDateTime &printDateTime, const QLocale &locale)
     : m_layout(std::make_shared<const Layout>(layout)),
       m_pipeline(pipeline),
-      m_printDateTime(printDateTime),
       m_printDateTimeText(dateTimeText(printDateTime, locale))
 {
-    // Without data the detail band prints once: with auto-stop that is the
-    // rule, and without it there would be no end to the report.
+    // Without data the detail band prints once: the board is one page.
     m_bandCount = m_pipeline ? m_pipeline->rowCount() : 1;
 
     for (const Element &element : m_layout->detail.elements) {

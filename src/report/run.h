@@ -42,9 +42,6 @@ public:
     Page page(int index) const;
 
     const Layout &layout() const { return *m_layout; }
-    const DataPipeline *pipeline() const { return m_pipeline; }
-    QDateTime printDateTime() const { return m_printDateTime; }
-    QString printDateTimeText() const { return m_printDateTimeText; }
 
     // The user's locale, or Italian where the system offers only the bare C one.
     static QLocale reportLocale();
@@ -59,7 +56,6 @@ private:
 
     std::shared_ptr<const Layout> m_layout;
     const DataPipeline *m_pipeline = nullptr;
-    QDateTime m_printDateTime;
     QString m_printDateTimeText;
     QList<int> m_fieldIndexes;         // per detail element, for data texts
     int m_bandCount = 0;               // detail bands the run prints

@@ -1,5 +1,6 @@
 #include "sheets/boardsheet.h"
 
+#include "report/run.h"
 #include "sheets/elements.h"
 #include "sheets/resources.h"
 
@@ -78,13 +79,11 @@ report::Layout boardSheetLayout()
 {
     ensureResources();
     report::Layout layout;
-    layout.name = QStringLiteral("ReportCartellone");
-    layout.marginLeftUm = layout.marginTopUm = layout.marginRightUm = layout.marginBottomUm = 6350;
-    layout.autoStop = true;
-    layout.twoPass = false;
+    // 6.350 mm on all four sides; without data the detail band prints once,
+    // so the three bands make exactly one page.
+    layout.marginLeftUm = layout.marginTopUm = layout.marginBottomUm = 6350;
 
-    report::Band &header = layout.header;
-    header.name = QStringLiteral("ppHeaderBand2");
+    report::Band &header = layout.header;   // ppHeaderBand2
     header.heightUm = 19050;
 
     Element picture;
@@ -100,8 +99,7 @@ report::Layout boardSheetLayout()
     title.text = QStringLiteral("TABELLONE");
     header.elements.append(title);
 
-    report::Band &detail = layout.detail;
-    detail.name = QStringLiteral("ppDetailBand2");
+    report::Band &detail = layout.detail;   // ppDetailBand2
     detail.heightUm = 165365;
     detail.elements.append(shape("ppShape5", ElementKind::Rectangle,
                                  {10583, 1588, 174361, 160338}, true, 2));
@@ -114,8 +112,7 @@ report::Layout boardSheetLayout()
     for (int number : {70, 80, 90})
         detail.elements.append(numberCell(number));
 
-    report::Band &footer = layout.footer;
-    footer.name = QStringLiteral("ppFooterBand2");
+    report::Band &footer = layout.footer;   // ppFooterBand2
     footer.heightUm = 9790;
     const report::FontStyle footerFont = font("Trebuchet MS", 10, true, true, false,
                                              QColor(51, 51, 51));
@@ -136,6 +133,12 @@ void writeBoardNumbers(report::Layout &layout)
 {
     for (int number = 1; number <= 90; ++number)
         layout.find(boardCellElement(number))->text = QString::number(number);
+}
+
+report::RunFactory boardSheetRuns(report::Layout &layout)
+{
+    writeBoardNumbers(layout);
+    return [sheet = layout] { return std::make_unique<report::ReportRun>(sheet, nullptr); };
 }
 
 } // namespace sheets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/layout.h"
+#include "report/runfactory.h"
 
 #include <QString>
 
@@ -17,5 +18,9 @@ QString boardCellElement(int number);
 
 // Writes "1" to "90" into the ninety number cells.
 void writeBoardNumbers(report::Layout &layout);
+
+// The board sheet's runs: writes the numbers into layout; each call of the
+// returned factory makes a run of the layout as it was then, without data.
+report::RunFactory boardSheetRuns(report::Layout &layout);
 
 } // namespace sheets

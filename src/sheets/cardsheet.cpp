@@ -1,7 +1,9 @@
 #include "sheets/cardsheet.h"
 
+#include "report/run.h"
 #include "sheets/elements.h"
 #include "sheets/resources.h"
+#include "store/cardstore.h"
 
 #include <QImage>
 
@@ -34,8 +36,8 @@ constexpr std::array<std::array<int, 9>, 3> cellHeightUm = {{
     {tall, low, tall, low, low, low, tall, tall, low},
 }};
 
-const QColor windowText = Qt::black;
-const QColor darkGrey(51, 51, 51);
+constexpr QColor windowText(0, 0, 0);
+constexpr QColor darkGrey(51, 51, 51);
 
 Element cell(int campo)
 {
@@ -67,16 +69,12 @@ report::Layout cardSheetLayout()
 {
     ensureResources();
     report::Layout layout;
-    layout.name = QStringLiteral("ReportTombola");
-    layout.marginLeftUm = layout.marginTopUm = layout.marginRightUm = layout.marginBottomUm = 3810;
-    layout.twoPass = true;
-    layout.autoStop = false;
+    // 3.810 mm on all four sides.
+    layout.marginLeftUm = layout.marginTopUm = layout.marginBottomUm = 3810;
 
-    layout.header.name = QStringLiteral("ppHeaderBand1");
-    layout.header.heightUm = 0;
+    layout.header.heightUm = 0;   // ppHeaderBand1
 
-    report::Band &detail = layout.detail;
-    detail.name = QStringLiteral("ppDetailBand1");
+    report::Band &detail = layout.detail;   // ppDetailBand1, one card
     detail.heightUm = 55563;
     QList<Element> &elements = detail.elements;
 
@@ -125,8 +123,7 @@ report::Layout cardSheetLayout()
     contact.text = QString::fromUtf8(advertContactLine);
     elements.append(contact);
 
-    report::Band &footer = layout.footer;
-    footer.name = QStringLiteral("ppFooterBand1");
+    report::Band &footer = layout.footer;   // ppFooterBand1
     footer.heightUm = 8731;
     const FontStyle footerFont = font("Trebuchet MS", 10, false, true, false, darkGrey);
 
@@ -156,6 +153,20 @@ void setSeriesLetter(report::Layout &layout, const QString &series)
 QString seriesLetter(const report::Layout &layout)
 {
     return layout.find(QStringLiteral("ppLabel93"))->text;
+}
+
+report::RunFactory cardSheetRuns(report::Layout &layout, store::DBPipeline &pipeline, int cardCount,
+                                 const QString &series)
+{
+    store::QueryDataSet &selection = *pipeline.dataSet();
+    selection.close();
+    selection.setCommandText(store::selectionQuery(cardCount));
+    selection.open();
+    setSeriesLetter(layout, series);
+    pipeline.prepare();
+    return [sheet = layout, source = &pipeline] {
+        return std::make_unique<report::ReportRun>(sheet, source);
+    };
 }
 
 } // namespace sheets

@@ -1,6 +1,6 @@
 #include "store/cardgenerator.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 #include "store/databasetext.h"
 
 #include <QFile>

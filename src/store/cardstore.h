@@ -104,6 +104,7 @@ public:
 
     // Opens the data set if closed; call before a run starts.
     void prepare();
+    QueryDataSet *dataSet() const { return m_source->dataSet(); }
 
     int rowCount() const override;
     int fieldIndex(const QString &name) const override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sheets/cardsheet.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -83,7 +85,7 @@ private:
     BeepHook m_beepHook;
     int m_value = 1;
     int m_minimum = 1;
-    int m_maximum = 6000;
+    int m_maximum = sheets::maxCardCount;
     int m_repeatDelta = 0;
     int m_wheelRemainder = 0;
 };

@@ -1,17 +1,20 @@
 #include "commands.h"
 
 #include "pdfoutput.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "sheets/boardsheet.h"
 
 namespace {
 
-const QString usageLine = QStringLiteral("uso: numerella-tool board --pdf OUT");
+QString usageLine()
+{
+    return QStringLiteral("uso: numerella-tool board --pdf OUT");
+}
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool board: ") + message + u'\n' + usageLine);
+    printError(QStringLiteral("numerella-tool board: ") + message + u'\n' + usageLine());
     return exitUsage;
 }
 
@@ -23,7 +26,7 @@ int runBoardCommand(const QStringList &arguments)
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"--help" || argument == u"-h") {
-            printOut(usageLine + QStringLiteral(
+            printOut(usageLine() + QStringLiteral(
                 "\n\n"
                 "Scrive in OUT, un file PDF, il tabellone dei numeri da 1 a 90 su una\n"
                 "pagina A4, come lo mostra l'anteprima di stampa. Non serve l'archivio.\n\n"
@@ -45,9 +48,8 @@ int runBoardCommand(const QStringList &arguments)
     try {
         report::fonts::loadApplicationFonts();
         report::Layout layout = sheets::boardSheetLayout();
-        sheets::writeBoardNumbers(layout);
-        report::ReportRun run(layout, nullptr);
-        writeRunToPdf(run, pdf);
+        const std::unique_ptr<report::ReportRun> run = sheets::boardSheetRuns(layout)();
+        writeRunToPdf(*run, pdf);
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool board: ") + failure.message());
         return exitFailure;

@@ -1,24 +1,27 @@
 #include "commands.h"
 
 #include "pdfoutput.h"
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "sheets/cardsheet.h"
 #include "store/cardstore.h"
 
 namespace {
 
-const QString usageLine = QStringLiteral(
-    "uso: numerella-tool cards --pdf OUT [--count N] [--series TESTO] [--store FILE]");
+QString usageLine()
+{
+    return QStringLiteral(
+        "uso: numerella-tool cards --pdf OUT [--count N] [--series TESTO] [--store FILE]");
+}
 
 QString help()
 {
-    return usageLine + QStringLiteral(
+    return usageLine() + QStringLiteral(
         "\n\n"
         "Scrive in OUT, un file PDF, le cartelle da 1 a N dell'archivio, cinque\n"
         "per pagina A4, come le mostra l'anteprima di stampa.\n\n"
         "  --pdf OUT       il file PDF da scrivere\n"
-        "  --count N       numero di cartelle, da 1 a 6000 (predefinito 1)\n"
+        "  --count N       numero di cartelle, da 1 a %1 (predefinito 1)\n"
         "  --series TESTO  la serie stampata su ogni cartella (predefinita \"A\")\n"
         "  --store FILE    l'archivio delle cartelle (predefinito Data.prm\n"
         "                  nella cartella corrente)\n"
@@ -29,12 +32,13 @@ QString help()
         "  numerella-tool cards --count 600 --series B --pdf serie-b.pdf\n"
         "      le cartelle da 1 a 600 con la serie B: 120 pagine\n"
         "  numerella-tool cards --count 30 --store Data.prm --pdf sera.pdf\n"
-        "      le prime 30 cartelle dall'archivio indicato: 6 pagine");
+        "      le prime 30 cartelle dall'archivio indicato: 6 pagine")
+        .arg(sheets::maxCardCount);
 }
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool cards: ") + message + u'\n' + usageLine);
+    printError(QStringLiteral("numerella-tool cards: ") + message + u'\n' + usageLine());
     return exitUsage;
 }
 
@@ -65,8 +69,9 @@ int runCardsCommand(const QStringList &arguments)
         } else if (argument == u"--count") {
             bool ok = false;
             count = value.toInt(&ok);
-            if (!ok || count < 1 || count > 6000 || value.startsWith(u'+'))
-                return usageError(QStringLiteral("numero di cartelle non valido: %1 (deve essere da 1 a 6000)").arg(value));
+            if (!ok || count < 1 || count > sheets::maxCardCount || value.startsWith(u'+'))
+                return usageError(QStringLiteral("numero di cartelle non valido: %1 (deve essere da 1 a %2)")
+                                      .arg(value, QString::number(sheets::maxCardCount)));
         } else if (argument == u"--series") {
             series = value;
         } else {
@@ -85,15 +90,13 @@ int runCardsCommand(const QStringList &arguments)
             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Mode=Share Deny None;")
                 .arg(storeFile));
         store::QueryDataSet selection(&connection);
-        selection.setCommandText(store::selectionQuery(count));
-        selection.open();
         store::DataSource source(&selection);
         store::DBPipeline pipeline(&source);
 
         report::Layout layout = sheets::cardSheetLayout();
-        sheets::setSeriesLetter(layout, series);
-        report::ReportRun run(layout, &pipeline);
-        writeRunToPdf(run, pdf);
+        const std::unique_ptr<report::ReportRun> run =
+            sheets::cardSheetRuns(layout, pipeline, count, series)();
+        writeRunToPdf(*run, pdf);
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool cards: ") + failure.message());
         return exitFailure;

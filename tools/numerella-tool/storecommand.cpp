@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 #include "store/cardgenerator.h"
 
 #include <QFileInfo>
@@ -11,11 +11,14 @@
 
 namespace {
 
-const QString usageLine = QStringLiteral("uso: numerella-tool store --cards N [--seed S] [--force] FILE");
+QString usageLine()
+{
+    return QStringLiteral("uso: numerella-tool store --cards N [--seed S] [--force] FILE");
+}
 
 QString help()
 {
-    return usageLine + QStringLiteral(
+    return usageLine() + QStringLiteral(
         "\n\n"
         "Crea FILE, un archivio di N cartelle numerate da 1, a serie di sei\n"
         "che insieme contengono ogni numero da 1 a 90 una volta. Numerella legge\n"
@@ -36,7 +39,7 @@ QString help()
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool store: ") + message + u'\n' + usageLine);
+    printError(QStringLiteral("numerella-tool store: ") + message + u'\n' + usageLine());
     return exitUsage;
 }
 

@@ -1,6 +1,6 @@
 #include "report/ui/pageview.h"
 
-#include "app/failurereport.h"
+#include "base/failure.h"
 #include "report/painter.h"
 #include "report/paper.h"
 #include "report/run.h"
@@ -28,8 +28,8 @@ constexpr std::size_t keptResolutions = 3;
 constexpr int scrollStep = 20;
 constexpr int shadowOffset = 3;
 
-const QColor groundColour(128, 128, 128);
-const QColor shadowColour(64, 64, 64);
+constexpr QColor groundColour(128, 128, 128);
+constexpr QColor shadowColour(64, 64, 64);
 
 // QImage reports its resolution as whole dots per inch rounded from dots per
 // metre, and the page painter scales millimetres by that reported value.
@@ -227,13 +227,12 @@ const QImage &PageView::renderedPage(int index, int dpi)
     return m_cache.first().image;
 }
 
-void PageView::reportLater(std::exception_ptr failure)
+void PageView::reportLater(const QString &message)
 {
-    // A message box opened from inside a paint event would run its own event
-    // loop in the middle of painting.
+    // Whoever shows the failure may open a message box, whose own event loop
+    // must not run in the middle of painting.
     QMetaObject::invokeMethod(
-        this, [failure] { app::guarded([&failure] { std::rethrow_exception(failure); }); },
-        Qt::QueuedConnection);
+        this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
 }
 
 void PageView::paintEvent(QPaintEvent *event)
@@ -256,7 +255,7 @@ void PageView::paintEvent(QPaintEvent *event)
         painter.drawImage(QRectF(paper), renderedPage(m_currentPage, dpi));
     } catch (...) {
         m_failedPages.insert(m_currentPage);
-        reportLater(std::current_exception());
+        reportLater(currentFailureMessage());
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QSizeF>
 
-#include <exception>
 #include <memory>
 #include <vector>
 
@@ -17,7 +16,8 @@ class ReportRun;
 // Shows the pages of a laid-out run one at a time: white paper with a thin
 // shadow on a grey ground. Only the page on show is ever drawn; it is drawn
 // once into an image at the zoom's resolution and blitted from then on, and
-// the last few images are kept for paging back and forth.
+// the last few images are kept for paging back and forth. A page that fails
+// to draw stays blank and is reported once, through failed().
 class PageView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -57,6 +57,8 @@ signals:
     void currentPageChanged(int index);
     void zoomModeChanged(report::PageView::ZoomMode mode);
     void pageRendered(int index);
+    // A page could not be drawn; message is the failing layer's text.
+    void failed(const QString &message);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,7 +80,7 @@ private:
     QSize paperPixels(qreal dotsPerInch) const;
     const QImage &renderedPage(int index, int dpi);
     Renderer &renderer(int dpi);
-    void reportLater(std::exception_ptr failure);
+    void reportLater(const QString &message);
 
     const ReportRun *m_run = nullptr;
     QSizeF m_paperMm;

@@ -1,6 +1,6 @@
 #include "report/ui/previewwindow.h"
 
-#include "app/failurereport.h"
+#include "base/failure.h"
 #include "report/run.h"
 #include "report/ui/pageview.h"
 #include "report/ui/printing.h"
@@ -25,13 +25,13 @@ namespace {
 
 // The toolbar icons are drawn on a grid of this many pixels a side.
 constexpr int iconSize = 24;
-const QSize preferredSize(800, 900);
+constexpr QSize preferredSize(800, 900);
 // Left free of the screen's available area for the window's frame.
-const QSize frameAllowance(40, 60);
+constexpr QSize frameAllowance(40, 60);
 
-const QColor outlineColour(70, 70, 70);
-const QColor lineColour(160, 160, 160);
-const QColor accentColour(38, 96, 170);
+constexpr QColor outlineColour(70, 70, 70);
+constexpr QColor lineColour(160, 160, 160);
+constexpr QColor accentColour(38, 96, 170);
 
 using IconPainter = void (*)(QPainter &);
 
@@ -167,7 +167,7 @@ void paintLastPage(QPainter &painter)
 PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     : QDialog(parent), m_makeRun(std::move(makeRun)), m_run(m_makeRun())
 {
-    setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    setWindowTitle(tr("Anteprima di stampa"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
 
@@ -179,7 +179,7 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
 
     m_view = new PageView(this);
 
-    m_print = addCommand(drawnIcon(paintPrint), QStringLiteral("Stampa"));
+    m_print = addCommand(drawnIcon(paintPrint), tr("Stampa"));
     m_print->setShortcut(QKeySequence::Print);
     toolBar->addAction(m_print);
     toolBar->addSeparator();
@@ -187,11 +187,11 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     auto *zoomGroup = new QActionGroup(this);
     const std::pair<PageView::ZoomMode, QAction *> zoomCommands[] = {
         {PageView::ZoomMode::WholePage,
-         addCommand(drawnIcon(paintWholePage), QStringLiteral("Pagina intera"))},
+         addCommand(drawnIcon(paintWholePage), tr("Pagina intera"))},
         {PageView::ZoomMode::PageWidth,
-         addCommand(drawnIcon(paintPageWidth), QStringLiteral("Larghezza della pagina"))},
+         addCommand(drawnIcon(paintPageWidth), tr("Larghezza della pagina"))},
         {PageView::ZoomMode::ActualSize,
-         addCommand(drawnIcon(paintActualSize), QStringLiteral("100 %"))},
+         addCommand(drawnIcon(paintActualSize), tr("100 %"))},
     };
     for (const auto &[mode, action] : zoomCommands) {
         action->setCheckable(true);
@@ -204,13 +204,13 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     }
     toolBar->addSeparator();
 
-    m_firstPage = addCommand(drawnIcon(paintFirstPage), QStringLiteral("Prima pagina"));
+    m_firstPage = addCommand(drawnIcon(paintFirstPage), tr("Prima pagina"));
     m_firstPage->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)});
-    m_previousPage = addCommand(drawnIcon(paintPreviousPage), QStringLiteral("Pagina precedente"));
+    m_previousPage = addCommand(drawnIcon(paintPreviousPage), tr("Pagina precedente"));
     m_previousPage->setShortcut(QKeySequence(Qt::Key_PageUp));
-    m_nextPage = addCommand(drawnIcon(paintNextPage), QStringLiteral("Prossima pagina"));
+    m_nextPage = addCommand(drawnIcon(paintNextPage), tr("Prossima pagina"));
     m_nextPage->setShortcut(QKeySequence(Qt::Key_PageDown));
-    m_lastPage = addCommand(drawnIcon(paintLastPage), QStringLiteral("Ultima pagina"));
+    m_lastPage = addCommand(drawnIcon(paintLastPage), tr("Ultima pagina"));
     m_lastPage->setShortcuts({QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
 
     m_pageField = new QSpinBox(toolBar);
@@ -232,7 +232,7 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     auto *spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar->addWidget(spacer);
-    m_closeButton = new QPushButton(QStringLiteral("Rinuncia"), toolBar);
+    m_closeButton = new QPushButton(tr("Rinuncia"), toolBar);
     // In a dialog a push button is the default one unless told otherwise, and
     // Return typed in the page field would then close the preview.
     m_closeButton->setAutoDefault(false);
@@ -266,6 +266,7 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
     connect(m_pageField, &QSpinBox::valueChanged, m_view,
             [this](int number) { m_view->setCurrentPage(number - 1); });
     connect(m_view, &PageView::currentPageChanged, this, &PreviewWindow::showPage);
+    connect(m_view, &PageView::failed, this, &PreviewWindow::failed);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -274,7 +275,7 @@ PreviewWindow::PreviewWindow(RunFactory makeRun, QWidget *parent)
         size = size.boundedTo(screen->availableGeometry().size() - frameAllowance);
     resize(size);
 
-    m_statusLabel->setText(QStringLiteral("Calcolo delle pagine..."));
+    m_statusLabel->setText(tr("Calcolo delle pagine..."));
     m_view->setFocus();
 
     m_layoutTimer = new QTimer(this);
@@ -308,7 +309,10 @@ void PreviewWindow::done(int result)
 void PreviewWindow::layoutSlice()
 {
     bool finished = false;
-    if (!app::guarded([this, &finished] { finished = m_run->layoutSome(bandsPerSlice); })) {
+    try {
+        finished = m_run->layoutSome(bandsPerSlice);
+    } catch (...) {
+        emit failed(currentFailureMessage());
         reject();
         return;
     }
@@ -317,7 +321,7 @@ void PreviewWindow::layoutSlice()
         return;
     }
     const qint64 percent = qint64(m_run->bandsLaidOut()) * 100 / m_run->bandCount();
-    m_statusLabel->setText(QStringLiteral("Calcolo delle pagine... %1 %").arg(percent));
+    m_statusLabel->setText(tr("Calcolo delle pagine... %1 %").arg(percent));
     // Single shot and started again only here, so that no slice can run while
     // a failure of the previous one is still on screen.
     m_layoutTimer->start();
@@ -326,10 +330,10 @@ void PreviewWindow::layoutSlice()
 void PreviewWindow::showPages()
 {
     m_pageField->setRange(1, m_run->pageCount());
-    m_pageCountLabel->setText(QStringLiteral("di %1").arg(m_run->pageCount()));
+    m_pageCountLabel->setText(tr("di %1").arg(m_run->pageCount()));
     m_pageField->setEnabled(true);
     m_print->setEnabled(true);
-    m_closeButton->setText(QStringLiteral("Chiudi"));
+    m_closeButton->setText(tr("Chiudi"));
     m_view->setRun(m_run.get());
 }
 
@@ -341,17 +345,23 @@ void PreviewWindow::showPage(int index)
     m_nextPage->setEnabled(index + 1 < count);
     m_lastPage->setEnabled(index + 1 < count);
     m_pageField->setValue(index + 1);
-    m_statusLabel->setText(QStringLiteral("Pagina %1 di %2").arg(index + 1).arg(count));
+    m_statusLabel->setText(tr("Pagina %1 di %2").arg(index + 1).arg(count));
 }
 
 void PreviewWindow::print()
 {
-    app::guarded([this] { printRun(this, m_makeRun); });
+    try {
+        printRun(this, m_makeRun);
+    } catch (...) {
+        emit failed(currentFailureMessage());
+    }
 }
 
-void showPreview(QWidget *parent, const RunFactory &makeRun)
+void showPreview(QWidget *parent, const RunFactory &makeRun,
+                 const std::function<void(const QString &message)> &reportFailure)
 {
     PreviewWindow preview(makeRun, parent);
+    QObject::connect(&preview, &PreviewWindow::failed, &preview, reportFailure);
     preview.exec();
 }
 

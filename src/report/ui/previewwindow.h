@@ -1,9 +1,10 @@
 #pragma once
 
-#include "report/ui/runfactory.h"
+#include "report/runfactory.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -19,7 +20,8 @@ class PageView;
 // The print preview of one run. It first lays the run out in slices from the
 // event loop, with the close button reading "Rinuncia" (cancel) meanwhile,
 // then shows the pages at whole-page zoom from the first one, and offers
-// printing, zoom and paging commands.
+// printing, zoom and paging commands. What fails meanwhile (counting the
+// pages, drawing one, printing) goes to whoever opened it, through failed().
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -39,6 +41,11 @@ public:
     bool pagesReady() const;
 
     void done(int result) override;
+
+signals:
+    // Emitted where the failure happened; a failure while counting the pages
+    // closes the preview once the signal returns.
+    void failed(const QString &message);
 
 private:
     QAction *addCommand(const QIcon &icon, const QString &hint);
@@ -63,7 +70,9 @@ private:
 };
 
 // Shows the preview of a run made by makeRun, modally; returns when the user
-// closes it. Printing from it prints a new run from makeRun.
-void showPreview(QWidget *parent, const RunFactory &makeRun);
+// closes it. Printing from it prints a new run from makeRun. Its failures go
+// to reportFailure.
+void showPreview(QWidget *parent, const RunFactory &makeRun,
+                 const std::function<void(const QString &message)> &reportFailure);
 
 } // namespace report

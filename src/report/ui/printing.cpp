@@ -1,6 +1,6 @@
 #include "report/ui/printing.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/layout.h"
 #include "report/paper.h"
 #include "report/run.h"

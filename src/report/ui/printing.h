@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/render.h"
-#include "report/ui/runfactory.h"
+#include "report/runfactory.h"
 
 #include <QList>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
@@ -20,9 +21,7 @@ private:
     QByteArray m_utf8;
 };
 
-// A failure that is not to be shown: the user cancelled, nothing went wrong.
-class SilentAbort : public std::exception
-{
-public:
-    const char *what() const noexcept override { return "aborted"; }
-};
+// The text of the exception being handled, for whoever reports it: a
+// Failure's message, a standard exception's own text, empty for anything
+// else. Call it only inside a catch block.
+QString currentFailureMessage() noexcept;
