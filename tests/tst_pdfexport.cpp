@@ -1,4 +1,4 @@
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/fonts.h"
 #include "report/pdfexport.h"
 #include "report/render.h"

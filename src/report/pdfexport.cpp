@@ -1,6 +1,6 @@
 #include "report/pdfexport.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/textshaper.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "pdfoutput.h"
 
-#include "report/failure.h"
+#include "base/failure.h"
 #include "report/pdfexport.h"
 
 #include <QSaveFile>
