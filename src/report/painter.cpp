@@ -124,7 +124,7 @@ void PagePainter::paintText(QPainter &painter, const Command &command)
         const QString &text = command.lines.at(i);
         if (text.isEmpty())
             continue;
-        const TextShaper::Line &line = m_shaper.shape(*command.font, text);
+        const TextShaper::Line line = m_shaper.shape(*command.font, text);
         const qreal width = line.width * m_textScale;
         const qreal x = command.align == HAlign::Center
                             ? rect.center().x() - width / 2 : rect.left();

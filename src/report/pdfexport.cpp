@@ -640,7 +640,7 @@ void Exporter::drawTexts(Content &content, const Command &command, const QRectF 
         const QString &text = command.lines.at(i);
         if (text.isEmpty())
             continue;
-        const TextShaper::Line &line = m_shaper.shape(*command.font, text);
+        const TextShaper::Line line = m_shaper.shape(*command.font, text);
         const qreal widthMm = line.width * TextShaper::mmPerDot;
         const qreal x = command.align == HAlign::Center ? boxMm.center().x() - widthMm / 2
                                                         : boxMm.left();

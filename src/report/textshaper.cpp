@@ -108,15 +108,16 @@ QRectF TextShaper::glyphBounds(Entry &entry, quint32 glyph)
     return *found;
 }
 
-const TextShaper::Line &TextShaper::shape(const FontStyle &style, const QString &text)
+TextShaper::Line TextShaper::shape(const FontStyle &style, const QString &text)
 {
     Entry &entry = this->entry(style);
-    auto found = entry.lines.constFind(text);
-    if (found != entry.lines.cend())
+    auto found = entry.laidOut.constFind(text);
+    if (found != entry.laidOut.cend())
         return *found;
 
     Line line;
-    if (!simpleRuns(entry, text, &line)) {
+    const bool simple = simpleRuns(entry, text, &line);
+    if (!simple) {
         QTextLayout layout(text, entry.face.font, &m_device);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -151,12 +152,18 @@ const TextShaper::Line &TextShaper::shape(const FontStyle &style, const QString 
             line.ink |= bounds.translated(positions.at(i));
         }
     }
-    return *entry.lines.insert(text, line);
+    if (!simple)
+        entry.laidOut.insert(text, line);
+    return line;
 }
 
 qreal TextShaper::widthMm(const FontStyle &style, const QString &text)
 {
-    return shape(style, text).width * mmPerDot;
+    Entry &entry = this->entry(style);
+    auto found = entry.widths.constFind(text);
+    if (found == entry.widths.cend())
+        found = entry.widths.insert(text, shape(style, text).width * mmPerDot);
+    return *found;
 }
 
 qreal TextShaper::lineHeightMm(const FontStyle &style)

@@ -60,8 +60,11 @@ public:
     TextShaper &operator=(const TextShaper &) = delete;
 
     const Face &face(const FontStyle &style);
-    // Shaped lines are kept: the same texts come back on every band and page.
-    const Line &shape(const FontStyle &style, const QString &text);
+    // Texts that need a full text layout are kept once shaped: the same
+    // texts come back on every band and page. Plain Latin texts are set from
+    // the face's own tables each time, which costs less than keeping all of
+    // them (6000 card numbers) would cost in memory.
+    Line shape(const FontStyle &style, const QString &text);
 
     qreal widthMm(const FontStyle &style, const QString &text);
     qreal lineHeightMm(const FontStyle &style);
@@ -77,7 +80,8 @@ private:
         };
         QHash<char16_t, Glyph> glyphs;
         QHash<quint32, QRectF> bounds;
-        QHash<QString, Line> lines;
+        QHash<QString, Line> laidOut;   // texts that needed a full layout
+        QHash<QString, qreal> widths;   // texts the layout measured: labels, line breaks
     };
 
     Entry &entry(const FontStyle &style);
