@@ -11,7 +11,8 @@ namespace report {
 QSizeF paperSizeMm(const Layout &layout);
 
 // The same paper for a printer or a PDF page: named upright and turned by
-// its orientation, with no margins (pages draw from the paper's corner).
+// its orientation, with no margins and in full-page mode (pages draw from
+// the paper's corner).
 QPageLayout pageLayout(const Layout &layout);
 
 } // namespace report
