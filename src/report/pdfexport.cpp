@@ -381,7 +381,8 @@ private:
     bool isFixedText(const Page &page, const Command &command);
     static bool hasChangingPart(const Command &command, bool fixedText);
     static QRectF reach(const Command &command);
-    QByteArray fixedKey(const Command &command, const QPointF &originMm, bool fixedText) const;
+    static void appendFixedKey(QByteArray &key, const Command &command, const QPointF &originMm,
+                               bool fixedText);
     PdfFont &font(const QRawFont &raw, const QList<quint32> &glyphs);
     QByteArray imageName(const QImage &image);
     void writeFont(const PdfFont &font);
@@ -446,37 +447,46 @@ QRectF Exporter::reach(const Command &command)
     return command.box.adjusted(-fitToleranceMm, -fitToleranceMm, fitToleranceMm, fitToleranceMm);
 }
 
-QByteArray Exporter::fixedKey(const Command &command, const QPointF &originMm, bool fixedText) const
+// Appends a value's bytes to a key: the key is compared whole, never read.
+template<typename Value>
+void appendBytes(QByteArray &key, const Value &value)
 {
-    QByteArray key = QByteArray::number(int(command.kind)) + ':';
+    key.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void Exporter::appendFixedKey(QByteArray &key, const Command &command, const QPointF &originMm,
+                              bool fixedText)
+{
+    appendBytes(key, int(command.kind));
     // A changing text without a border leaves nothing in the form, though
     // its box may follow its text (a fitted page number).
     if (command.kind == Command::Kind::Text && command.borderPt == 0 && !fixedText)
-        return key + '\n';
+        return;
     const QRectF box = command.box.translated(-originMm);
-    key += QByteArray::number(qRound64(box.x() * 1000)) + ','
-           + QByteArray::number(qRound64(box.y() * 1000)) + ','
-           + QByteArray::number(qRound64(box.width() * 1000)) + ','
-           + QByteArray::number(qRound64(box.height() * 1000)) + ':';
+    for (const qreal value : {box.x(), box.y(), box.width(), box.height()})
+        appendBytes(key, qRound64(value * 1000));   // micrometres
     switch (command.kind) {
     case Command::Kind::Rect:
-        key += QByteArray::number(command.penPx) + ',' + QByteArray::number(command.filled) + ','
-               + QByteArray::number(command.cornerPx);
+        appendBytes(key, command.penPx);
+        appendBytes(key, command.filled);
+        appendBytes(key, command.cornerPx);
         break;
     case Command::Kind::Picture:
-        key += QByteArray::number(command.picture ? command.picture->cacheKey() : 0) + ','
-               + QByteArray::number(int(command.pictureMode));
+        appendBytes(key, command.picture ? command.picture->cacheKey() : 0);
+        appendBytes(key, int(command.pictureMode));
         break;
     case Command::Kind::Text:
-        key += QByteArray::number(command.borderPt);
+        appendBytes(key, command.borderPt);
         if (fixedText) {
-            key += ',' + QByteArray::number(quintptr(command.font)) + ','
-                   + QByteArray::number(int(command.align)) + ','
-                   + QByteArray::number(command.lineHeightMm) + ',' + command.text().toUtf8();
+            appendBytes(key, command.font);
+            appendBytes(key, int(command.align));
+            appendBytes(key, command.lineHeightMm);
+            const QString text = command.text();
+            appendBytes(key, text.size());
+            key.append(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
         }
         break;
     }
-    return key + '\n';
 }
 
 void Exporter::addPage(const Page &page)
@@ -512,12 +522,13 @@ void Exporter::addPage(const Page &page)
 void Exporter::drawBand(Content &content, const Page &page, const BandSpan &span)
 {
     QByteArray key;
+    key.reserve(64 * span.count);
     QList<QRectF> changing;
     bool liftable = true;
     for (qsizetype i = span.first; i < span.first + span.count; ++i) {
         const Command &command = page.commands.at(i);
         const bool fixedText = isFixedText(page, command);
-        key += fixedKey(command, span.originMm, fixedText);
+        appendFixedKey(key, command, span.originMm, fixedText);
         const bool hasFixedPart = command.kind != Command::Kind::Text || command.borderPt > 0
                                   || fixedText;
         if (hasFixedPart) {
