@@ -478,7 +478,14 @@ void Exporter::appendFixedKey(QByteArray &key, const Command &command, const QPo
     case Command::Kind::Text:
         appendBytes(key, command.borderPt);
         if (fixedText) {
-            appendBytes(key, command.font);
+            if (command.font) {
+                const FontStyle &font = *command.font;
+                appendBytes(key, font.family.size());
+                key.append(reinterpret_cast<const char *>(font.family.constData()), font.family.size() * 2);
+                appendBytes(key, font.pointSize);
+                appendBytes(key, font.color.rgba());
+                appendBytes(key, (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0));
+            }
             appendBytes(key, int(command.align));
             appendBytes(key, command.lineHeightMm);
             const QString text = command.text();
