@@ -120,7 +120,7 @@ void printTable(const QList<Figure> &figures)
 // and must close the preview.
 qint64 clickToFirstPage(TCartelle &window, int count, const std::function<void(report::PreviewWindow *)> &leave)
 {
-    window.NumeroCartelle->setValue(count);
+    window.findChild<widgets::SpinEdit *>(QStringLiteral("NumeroCartelle"))->setValue(count);
     QElapsedTimer timer;
     qint64 firstPage = -1;
     QTimer::singleShot(0, &window, [&timer, &firstPage, &leave] {

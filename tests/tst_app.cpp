@@ -1,21 +1,95 @@
+#include "app/application.h"
 #include "app/cartelle.h"
 #include "app/failurereport.h"
 #include "report/fonts.h"
 #include "report/run.h"
 #include "sheets/cardsheet.h"
 #include "store/cardgenerator.h"
+#include "widgets/groupbox.h"
+#include "widgets/label.h"
 #include "widgets/linkfield.h"
+#include "widgets/office2003.h"
 #include "widgets/picturebutton.h"
 #include "widgets/spinedit.h"
+#include "widgets/statusbar.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
+
+namespace {
+
+// The main window's controls, found by their layout names.
+struct Controls
+{
+    explicit Controls(const TCartelle &window)
+        : NumeroCartelle(find<widgets::SpinEdit>(window, "NumeroCartelle"))
+        , Edit1(find<QLineEdit>(window, "Edit1"))
+        , GroupBox1(find<widgets::GroupBox>(window, "GroupBox1"))
+        , GroupBox2(find<widgets::GroupBox>(window, "GroupBox2"))
+        , cxButton1(find<widgets::PictureButton>(window, "cxButton1"))
+        , cxButton2(find<widgets::PictureButton>(window, "cxButton2"))
+        , cxButton3(find<widgets::PictureButton>(window, "cxButton3"))
+        , cxHyperLinkEdit1(find<widgets::LinkField>(window, "cxHyperLinkEdit1"))
+        , Label3(find<widgets::Label>(window, "Label3"))
+        , dxStatusBar1(find<widgets::StatusBar>(window, "dxStatusBar1"))
+    {
+    }
+
+    bool complete() const
+    {
+        return NumeroCartelle && Edit1 && GroupBox1 && GroupBox2 && cxButton1 && cxButton2
+               && cxButton3 && cxHyperLinkEdit1 && Label3 && dxStatusBar1;
+    }
+
+    template<typename Control>
+    static Control *find(const TCartelle &window, const char *name)
+    {
+        return window.findChild<Control *>(QLatin1String(name));
+    }
+
+    widgets::SpinEdit *NumeroCartelle;
+    QLineEdit *Edit1;
+    widgets::GroupBox *GroupBox1;
+    widgets::GroupBox *GroupBox2;
+    widgets::PictureButton *cxButton1;
+    widgets::PictureButton *cxButton2;
+    widgets::PictureButton *cxButton3;
+    widgets::LinkField *cxHyperLinkEdit1;
+    widgets::Label *Label3;
+    widgets::StatusBar *dxStatusBar1;
+};
+
+// Lowest row in columns [left, right) of image with a pixel darker than
+// mid-grey: for glyphs without descenders, the row just above the baseline.
+int lowestInkRow(const QImage &image, int left, int right)
+{
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = left; x < right; ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return y;
+        }
+    }
+    return -1;
+}
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 100;
+    }
+    return count;
+}
+
+} // namespace
 
 // The main window and its commands against a real card store file in a
 // temporary working folder. Message boxes go to a sink the tests read.
@@ -33,6 +107,15 @@ private slots:
     void startsWithoutStore();
     void startsWithStore();
     void controls();
+    void controlsByName_data();
+    void controlsByName();
+    void labelsSitOnTheirLine_data();
+    void labelsSitOnTheirLine();
+    void linkReadsOnFromItsLabel();
+    void groupBoxesFrameTheirControls_data();
+    void groupBoxesFrameTheirControls();
+    void readableUnderADarkDesktop();
+    void qtOptionsTakeNoEffect();
     void tabOrder();
     void cardCommandPrintsTheSelection();
     void cardCommandWithEmptyRange();
@@ -116,9 +199,10 @@ void TestApp::guardStopsExceptions()
 {
     bool after = false;
     QVERIFY(!app::guarded([] { throw Failure(QStringLiteral("file is not a database")); }));
+    QVERIFY(!app::guarded([] { throw std::bad_alloc(); }));
     QVERIFY(app::guarded([&after] { after = true; }));
     QVERIFY(after);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("file is not a database.")});
+    QCOMPARE(m_messages, (QStringList{QStringLiteral("file is not a database."), QStringLiteral("memoria esaurita.")}));
 }
 
 void TestApp::startsWithoutStore()
@@ -127,8 +211,8 @@ void TestApp::startsWithoutStore()
     // One message, before the window shows, and the window opens all the same.
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(!m_messages.first().isEmpty());
-    QVERIFY(!window.ADOConnection.isConnected());
-    QVERIFY(!window.ADODataSetSelezione.isActive());
+    QVERIFY(!window.connection().isConnected());
+    QVERIFY(!window.selection().isActive());
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("Data.prm"))));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -139,66 +223,257 @@ void TestApp::startsWithStore()
     makeStore(12);
     TCartelle window;
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(window.ADOConnection.isConnected());
-    QVERIFY(window.ADODataSetSelezione.isActive());
-    QCOMPARE(window.ADODataSetSelezione.commandText(), QStringLiteral("select * from Cartelle"));
-    QCOMPARE(window.ADODataSetSelezione.rowCount(), 12);
+    QVERIFY(window.connection().isConnected());
+    QVERIFY(window.selection().isActive());
+    QCOMPARE(window.selection().commandText(), QStringLiteral("select * from Cartelle"));
+    QCOMPARE(window.selection().rowCount(), 12);
 }
 
 void TestApp::controls()
 {
     makeStore(6);
     TCartelle window;
+    const Controls controls(window);
+    QVERIFY(controls.complete());
     QCOMPARE(window.windowTitle(), QStringLiteral("Numerella"));
     QCOMPARE(window.size(), QSize(385, 224));
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
 
-    QCOMPARE(window.NumeroCartelle->value(), 1);
-    QCOMPARE(window.NumeroCartelle->minimum(), 1);
-    QCOMPARE(window.NumeroCartelle->maximum(), 6000);
-    QCOMPARE(window.Edit1->text(), QStringLiteral("A"));
-    QCOMPARE(window.GroupBox1->title(), QStringLiteral("Numero di Cartelle da Stampare "));
-    QCOMPARE(window.GroupBox2->title(), QStringLiteral("Cartellone"));
-    QCOMPARE(window.cxButton2->text(), QStringLiteral("Anteprima e Stampa"));
-    QCOMPARE(window.cxButton1->text(), QStringLiteral("Anteprima e Stampa"));
-    QCOMPARE(window.cxButton3->text(), QStringLiteral("Cartellone Elettronico"));
-    QVERIFY(window.cxButton3->isHidden());
-    QVERIFY(!window.cxButton3->isEnabled());
+    QCOMPARE(controls.NumeroCartelle->value(), 1);
+    QCOMPARE(controls.NumeroCartelle->minimum(), 1);
+    QCOMPARE(controls.NumeroCartelle->maximum(), 6000);
+    QCOMPARE(controls.Edit1->text(), QStringLiteral("A"));
+    QCOMPARE(controls.GroupBox1->title(), QStringLiteral("Numero di Cartelle da Stampare "));
+    QCOMPARE(controls.GroupBox2->title(), QStringLiteral("Cartellone"));
+    QCOMPARE(controls.cxButton2->text(), QStringLiteral("Anteprima e Stampa"));
+    QCOMPARE(controls.cxButton1->text(), QStringLiteral("Anteprima e Stampa"));
+    QCOMPARE(controls.cxButton3->text(), QStringLiteral("Cartellone Elettronico"));
+    QVERIFY(controls.cxButton3->isHidden());
+    QVERIFY(!controls.cxButton3->isEnabled());
 
     // Places in the window's client area.
-    QCOMPARE(window.NumeroCartelle->mapTo(&window, QPoint(0, 0)), QPoint(19, 155));
-    QCOMPARE(window.cxButton2->mapTo(&window, QPoint(0, 0)), QPoint(222, 155));
-    QCOMPARE(window.Edit1->mapTo(&window, QPoint(0, 0)), QPoint(176, 160));
-    QCOMPARE(window.cxButton1->mapTo(&window, QPoint(0, 0)), QPoint(222, 86));
-    QCOMPARE(window.cxButton2->size(), QSize(144, 33));
-    QCOMPARE(window.Edit1->size(), QSize(40, 26));
-    QCOMPARE(window.NumeroCartelle->width(), 151);
-    QCOMPARE(window.cxHyperLinkEdit1->geometry().topLeft(), QPoint(80, 113));
-    QVERIFY(!window.cxHyperLinkEdit1->text().trimmed().isEmpty());
+    QCOMPARE(controls.NumeroCartelle->mapTo(&window, QPoint(0, 0)), QPoint(19, 155));
+    QCOMPARE(controls.cxButton2->mapTo(&window, QPoint(0, 0)), QPoint(222, 155));
+    QCOMPARE(controls.Edit1->mapTo(&window, QPoint(0, 0)), QPoint(176, 160));
+    QCOMPARE(controls.cxButton1->mapTo(&window, QPoint(0, 0)), QPoint(222, 86));
+    QCOMPARE(controls.cxButton2->size(), QSize(144, 33));
+    QCOMPARE(controls.Edit1->size(), QSize(40, 26));
+    QCOMPARE(controls.NumeroCartelle->width(), 151);
+    QCOMPARE(controls.cxHyperLinkEdit1->geometry().topLeft(), QPoint(80, 113));
+    QVERIFY(!controls.cxHyperLinkEdit1->text().trimmed().isEmpty());
+}
+
+void TestApp::controlsByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("className");
+    QTest::addColumn<QRect>("placeInWindow");   // a zero width or height: not checked
+
+    QTest::newRow("GroupBox1") << "GroupBox1" << QByteArray("widgets::GroupBox") << QRect(8, 136, 369, 62);
+    QTest::newRow("NumeroCartelle") << "NumeroCartelle" << QByteArray("widgets::SpinEdit") << QRect(19, 155, 151, 0);
+    QTest::newRow("cxButton2") << "cxButton2" << QByteArray("widgets::PictureButton") << QRect(222, 155, 144, 33);
+    QTest::newRow("Edit1") << "Edit1" << QByteArray("QLineEdit") << QRect(176, 160, 40, 26);
+    QTest::newRow("GroupBox2") << "GroupBox2" << QByteArray("widgets::GroupBox") << QRect(208, 68, 169, 62);
+    QTest::newRow("cxButton1") << "cxButton1" << QByteArray("widgets::PictureButton") << QRect(222, 86, 144, 33);
+    QTest::newRow("Panel1") << "Panel1" << QByteArray("QFrame") << QRect(0, 0, 385, 62);
+    QTest::newRow("Image1") << "Image1" << QByteArray("QLabel") << QRect(2, 2, 381, 58);
+    QTest::newRow("cxHyperLinkEdit1") << "cxHyperLinkEdit1" << QByteArray("widgets::LinkField") << QRect(80, 113, 102, 0);
+    QTest::newRow("dxStatusBar1") << "dxStatusBar1" << QByteArray("widgets::StatusBar") << QRect(0, 204, 385, 20);
+    QTest::newRow("cxButton3") << "cxButton3" << QByteArray("widgets::PictureButton") << QRect(222, 121, 144, 33);
+    QTest::newRow("Label4") << "Label4" << QByteArray("widgets::Label") << QRect(10, 76, 183, 23);
+    // At 8 pt the substitute's advances come out a little wider than the
+    // layout's; the labels' widths are their texts' (labelsSitOnTheirLine).
+    QTest::newRow("Label2") << "Label2" << QByteArray("widgets::Label") << QRect(16, 102, 0, 13);
+    QTest::newRow("Label3") << "Label3" << QByteArray("widgets::Label") << QRect(22, 114, 0, 13);
+}
+
+void TestApp::controlsByName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, className);
+    QFETCH(QRect, placeInWindow);
+
+    TCartelle window;
+    const QList<QWidget *> found = window.findChildren<QWidget *>(name);
+    QCOMPARE(found.size(), 1);
+    QWidget *control = found.first();
+    QCOMPARE(QByteArray(control->metaObject()->className()), className);
+    QCOMPARE(control->mapTo(&window, QPoint(0, 0)), placeInWindow.topLeft());
+    if (placeInWindow.width() > 0)
+        QCOMPARE(control->width(), placeInWindow.width());
+    if (placeInWindow.height() > 0)
+        QCOMPARE(control->height(), placeInWindow.height());
+}
+
+void TestApp::labelsSitOnTheirLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("baseline");
+    QTest::addColumn<int>("firstGlyphWidth");
+
+    // Tahoma's own line: 19 + 4 px at 14 pt, 11 + 2 px at 8 pt. The first
+    // letters have no descender, so their ink ends just above the baseline.
+    QTest::newRow("Label4, 14 pt") << "Label4" << 23 << 19 << 10;
+    QTest::newRow("Label2, 8 pt") << "Label2" << 13 << 11 << 6;
+    QTest::newRow("Label3, 8 pt") << "Label3" << 13 << 11 << 5;
+}
+
+void TestApp::labelsSitOnTheirLine()
+{
+    QFETCH(QString, name);
+    QFETCH(int, height);
+    QFETCH(int, baseline);
+    QFETCH(int, firstGlyphWidth);
+
+    TCartelle window;
+    auto *label = window.findChild<widgets::Label *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->size(),
+             QSize(label->fontMetrics().horizontalAdvance(label->text()), height));
+    QCOMPARE(label->baseline(), baseline);
+    const QImage image = label->grab().toImage();
+    QCOMPARE(lowestInkRow(image, 0, firstGlyphWidth), baseline - 1);
+}
+
+void TestApp::linkReadsOnFromItsLabel()
+{
+    TCartelle window;
+    const Controls controls(window);
+    QVERIFY(controls.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // QLineEdit places its line when it paints.
+    window.grab();
+    const widgets::LinkField *link = controls.cxHyperLinkEdit1;
+    const QRect cursor = link->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int linkBaseline = link->mapTo(&window, cursor.topLeft()).y() + link->fontMetrics().ascent();
+    QCOMPARE(linkBaseline, controls.Label3->mapTo(&window, QPoint(0, controls.Label3->baseline())).y());
+}
+
+void TestApp::groupBoxesFrameTheirControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("GroupBox1") << "GroupBox1";
+    QTest::newRow("GroupBox2") << "GroupBox2";
+}
+
+void TestApp::groupBoxesFrameTheirControls()
+{
+    QFETCH(QString, name);
+
+    TCartelle window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *box = window.findChild<widgets::GroupBox *>(name);
+    QVERIFY(box);
+
+    // Every control inside the frame with room around it, and clear of the caption.
+    const QRect frame = box->frameRect();
+    const QRect caption = box->captionRect();
+    constexpr int room = 4;
+    const QList<QWidget *> controls = box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QVERIFY(!controls.isEmpty());
+    for (const QWidget *control : controls) {
+        const QByteArray which = control->objectName().toLatin1();
+        QVERIFY2(frame.adjusted(room, room, -room, -room).contains(control->geometry()), which);
+        QVERIFY2(control->geometry().top() >= caption.bottom() + room, which);
+    }
+    // The frame's top runs through the middle of the caption line.
+    QVERIFY(qAbs(frame.top() + 1 - caption.center().y()) <= 1);
+
+    // Probes in the window: the top line beside the caption and over the
+    // controls, dark with the light line under it, and the caption breaking it.
+    const QImage image = window.grab().toImage();
+    const QPalette colours = box->palette();
+    const QPoint origin = box->mapTo(&window, QPoint(0, 0));
+    const int top = origin.y() + frame.top();
+    int rightmostControl = 0;
+    for (const QWidget *control : controls)
+        rightmostControl = std::max(rightmostControl, control->geometry().right());
+    for (int x : {caption.right() + 6, (caption.right() + rightmostControl) / 2, rightmostControl - 2}) {
+        QCOMPARE(QColor(image.pixel(origin.x() + x, top)), colours.color(QPalette::Dark));
+        QCOMPARE(QColor(image.pixel(origin.x() + x, top + 1)), colours.color(QPalette::Light));
+    }
+    const int middle = origin.y() + frame.center().y();
+    QCOMPARE(QColor(image.pixel(origin.x(), middle)), colours.color(QPalette::Dark));
+    QCOMPARE(QColor(image.pixel(origin.x() + box->width() - 1, middle)), colours.color(QPalette::Light));
+    bool captionBreaksLine = false;
+    for (int x = caption.left(); x <= caption.right(); ++x)
+        captionBreaksLine |= QColor(image.pixel(origin.x() + x, top)) != colours.color(QPalette::Dark);
+    QVERIFY(captionBreaksLine);
+}
+
+// Under a dark desktop theme the window must not take light text colours
+// onto its fixed light gradients.
+void TestApp::readableUnderADarkDesktop()
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        dark.setColor(role, QColor(0x31, 0x36, 0x3b));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, QColor(0xef, 0xf0, 0xf1));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&desktop] { QApplication::setPalette(desktop); });
+
+    TCartelle window;
+    const Controls controls(window);
+    QVERIFY(controls.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.palette(), widgets::office2003::palette());
+    QVERIFY(qGray(window.palette().color(QPalette::Window).rgb()) > 200);
+
+    const QImage button = controls.cxButton2->grab().toImage();
+    QVERIFY(darkPixels(button, controls.cxButton2->captionRect()) > 20);
+    const QImage bar = controls.dxStatusBar1->grab().toImage();
+    QVERIFY(darkPixels(bar, bar.rect()) > 100);
+    const QImage whole = window.grab().toImage();
+    QVERIFY(qGray(whole.pixel(window.width() - 3, 120)) > 200);
+}
+
+// main() hands its command line to Application; this test program does the
+// same with Qt's own options on it (see main() below), which must not act.
+void TestApp::qtOptionsTakeNoEffect()
+{
+    QCOMPARE(QCoreApplication::arguments().size(), 1);
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+
+    TCartelle window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowHandle()->title(), QStringLiteral("Numerella"));
+    QCOMPARE(window.size(), QSize(385, 224));
+    const Controls controls(window);
+    QVERIFY(controls.complete());
+    QCOMPARE(controls.NumeroCartelle->layoutDirection(), Qt::LeftToRight);
 }
 
 void TestApp::tabOrder()
 {
     makeStore(6);
     TCartelle window;
+    const Controls controls(window);
+    QVERIFY(controls.complete());
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTRY_VERIFY(window.NumeroCartelle->isAncestorOf(QApplication::focusWidget())
-                || QApplication::focusWidget() == window.NumeroCartelle);
+    QTRY_VERIFY(controls.NumeroCartelle->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == controls.NumeroCartelle);
 
-    const QList<QWidget *> expected{window.cxButton2, window.Edit1, window.cxButton1,
-                                    window.cxHyperLinkEdit1, window.NumeroCartelle};
+    const QList<QWidget *> expected{controls.cxButton2, controls.Edit1, controls.cxButton1,
+                                    controls.cxHyperLinkEdit1, controls.NumeroCartelle};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *focus = QApplication::focusWidget();
         QVERIFY2(focus == next || next->isAncestorOf(focus),
                  qPrintable(focus ? focus->metaObject()->className() : "none"));
         // The series field selects its whole text when reached by keyboard.
-        if (next == window.Edit1)
-            QCOMPARE(window.Edit1->selectedText(), QStringLiteral("A"));
+        if (next == controls.Edit1)
+            QCOMPARE(controls.Edit1->selectedText(), QStringLiteral("A"));
     }
 }
 
@@ -206,17 +481,19 @@ void TestApp::cardCommandPrintsTheSelection()
 {
     makeStore(20);
     TCartelle window;
-    window.showReport = [this](QWidget *, const report::RunFactory &makeRun) {
+    const Controls controls(window);
+    QVERIFY(controls.complete());
+    window.setReportViewer([this](QWidget *, const report::RunFactory &makeRun) {
         m_runs.push_back(makeRun());
-    };
-    window.NumeroCartelle->setValue(7);
-    window.Edit1->setText(QStringLiteral("B"));
-    window.cxButton2->click();
+    });
+    controls.NumeroCartelle->setValue(7);
+    controls.Edit1->setText(QStringLiteral("B"));
+    controls.cxButton2->click();
 
     QVERIFY(m_messages.isEmpty());
-    QCOMPARE(window.ADODataSetSelezione.commandText(),
+    QCOMPARE(window.selection().commandText(),
              QStringLiteral("SELECT * FROM CARTELLE WHERE ID >= 1 AND ID <=7"));
-    QCOMPARE(sheets::seriesLetter(window.ReportTombola), QStringLiteral("B"));
+    QCOMPARE(sheets::seriesLetter(window.cardSheet()), QStringLiteral("B"));
     QCOMPARE(m_runs.size(), size_t(1));
     report::ReportRun &run = *m_runs.front();
     run.layoutAll();
@@ -232,7 +509,7 @@ void TestApp::cardCommandPrintsTheSelection()
     QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
 
     // The run keeps its series letter when the window's changes later.
-    window.Edit1->setText(QStringLiteral("C"));
+    controls.Edit1->setText(QStringLiteral("C"));
     QCOMPARE(run.page(0).find(QStringLiteral("ppLabel93")).first()->text(), QStringLiteral("B"));
 }
 
@@ -249,10 +526,12 @@ void TestApp::cardCommandWithEmptyRange()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
     TCartelle window;
-    window.showReport = [this](QWidget *, const report::RunFactory &makeRun) {
+    const Controls controls(window);
+    QVERIFY(controls.complete());
+    window.setReportViewer([this](QWidget *, const report::RunFactory &makeRun) {
         m_runs.push_back(makeRun());
-    };
-    window.cxButton2->click();
+    });
+    controls.cxButton2->click();
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(m_runs.size(), size_t(1));
     m_runs.front()->layoutAll();
@@ -263,34 +542,39 @@ void TestApp::cardCommandWithEmptyRange()
 void TestApp::cardCommandFailsUntilTheStoreIsBack()
 {
     TCartelle window;
+    const Controls controls(window);
+    QVERIFY(controls.complete());
     QCOMPARE(m_messages.size(), 1);
     int previews = 0;
-    window.showReport = [&previews](QWidget *, const report::RunFactory &) { ++previews; };
+    window.setReportViewer([&previews](QWidget *, const report::RunFactory &) { ++previews; });
 
-    sheets::setSeriesLetter(window.ReportTombola, QStringLiteral("old"));
-    window.Edit1->setText(QStringLiteral("new"));
-    window.cxButton2->click();
-    window.cxButton2->click();
+    const QString old = sheets::seriesLetter(window.cardSheet());
+    QVERIFY(old != QStringLiteral("new"));
+    controls.Edit1->setText(QStringLiteral("new"));
+    controls.cxButton2->click();
+    controls.cxButton2->click();
     QCOMPARE(m_messages.size(), 3);
     QCOMPARE(previews, 0);
-    QCOMPARE(sheets::seriesLetter(window.ReportTombola), QStringLiteral("old"));
-    QVERIFY(!window.ADODataSetSelezione.isActive());
+    QCOMPARE(sheets::seriesLetter(window.cardSheet()), old);
+    QVERIFY(!window.selection().isActive());
 
     makeStore(3);
-    window.cxButton2->click();
+    controls.cxButton2->click();
     QCOMPARE(m_messages.size(), 3);
     QCOMPARE(previews, 1);
-    QCOMPARE(sheets::seriesLetter(window.ReportTombola), QStringLiteral("new"));
+    QCOMPARE(sheets::seriesLetter(window.cardSheet()), QStringLiteral("new"));
 }
 
 void TestApp::boardCommandWithoutStore()
 {
     TCartelle window;
-    window.showReport = [this](QWidget *, const report::RunFactory &makeRun) {
+    const Controls controls(window);
+    QVERIFY(controls.complete());
+    window.setReportViewer([this](QWidget *, const report::RunFactory &makeRun) {
         m_runs.push_back(makeRun());
-    };
-    window.NumeroCartelle->setValue(4000);
-    window.cxButton1->click();
+    });
+    controls.NumeroCartelle->setValue(4000);
+    controls.cxButton1->click();
     QCOMPARE(m_messages.size(), 1);   // only the one from start-up
     QCOMPARE(m_runs.size(), size_t(1));
     m_runs.front()->layoutAll();
@@ -306,19 +590,21 @@ void TestApp::closingLeavesTheStoreUntouched()
     const QByteArray before = storeDigest();
     {
         TCartelle window;
-        window.showReport = [this](QWidget *, const report::RunFactory &makeRun) {
+        const Controls controls(window);
+        QVERIFY(controls.complete());
+        window.setReportViewer([this](QWidget *, const report::RunFactory &makeRun) {
             m_runs.push_back(makeRun());
             m_runs.back()->layoutAll();
             m_runs.back()->page(0);
-        };
+        });
         for (int count : {1, 30, 6000}) {
-            window.NumeroCartelle->setValue(count);
-            window.cxButton2->click();
+            controls.NumeroCartelle->setValue(count);
+            controls.cxButton2->click();
         }
         window.FormDestroy();
-        QVERIFY(!window.ADODataSetSelezione.isActive());
-        QVERIFY(!window.ADOConnection.isConnected());
-        QVERIFY(window.ADOConnection.connectionString().isEmpty());
+        QVERIFY(!window.selection().isActive());
+        QVERIFY(!window.connection().isConnected());
+        QVERIFY(window.connection().connectionString().isEmpty());
         m_runs.clear();
     }
     QVERIFY(m_messages.isEmpty());
@@ -327,5 +613,22 @@ void TestApp::closingLeavesTheStoreUntouched()
     QCOMPARE(leftovers, QStringList{QStringLiteral("Data.prm")});
 }
 
-QTEST_MAIN(TestApp)
+int main(int argc, char *argv[])
+{
+    // The program's application object, given a command line full of Qt's
+    // own options: right to left, another first window title and geometry.
+    char reverse[] = "-reverse";
+    char titleOption[] = "-qwindowtitle";
+    char title[] = "Altro";
+    char geometryOption[] = "-qwindowgeometry";
+    char geometry[] = "50x40+0+0";
+    char *programArguments[] = {argv[0], reverse, titleOption, title, geometryOption, geometry,
+                                nullptr};
+    int programArgumentCount = 6;
+    Application application(programArgumentCount, programArguments);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    TestApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_app.moc"

@@ -1,8 +1,11 @@
 #include "board/cartellone.h"
 #include "report/fonts.h"
+#include "widgets/office2003.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 using board::StaticText;
@@ -26,9 +29,11 @@ private slots:
     void notAClickChangesNothing();
     void newInstanceStartsWithButtonFace();
     void openingShowsAFreshWindowModallyAndDestroysIt();
+    void keepsItsColoursUnderADarkDesktop();
 
 private:
-    QColor buttonFace() const { return QApplication::palette().color(QPalette::Window); }
+    // The button face of our windows' own palette, whatever the desktop's.
+    QColor buttonFace() const { return widgets::office2003::palette().color(QPalette::Window); }
 };
 
 namespace {
@@ -163,7 +168,7 @@ void TestBoard::clickTurnsWindowAndCellWhite()
     QCOMPARE(board.grab().toImage().pixel(board.width() - 5, board.height() - 5),
              qRgb(255, 255, 255));
     QCOMPARE(board.StaticText1->palette().color(QPalette::WindowText), windowText);
-    QCOMPARE(windowText, QApplication::palette().color(QPalette::WindowText));
+    QCOMPARE(windowText, widgets::office2003::palette().color(QPalette::WindowText));
 }
 
 void TestBoard::secondClickKeepsWhite()
@@ -222,6 +227,9 @@ void TestBoard::openingShowsAFreshWindowModallyAndDestroysIt()
     QPointer<TCartelloneElettronico> opened;
     bool modal = false;
     bool visible = false;
+    bool openAfterEscape = false;
+    QWindow *transientParent = nullptr;
+    Qt::WindowType windowType = Qt::Widget;
     QColor colour;
     QPoint centreOffset;
     QTimer::singleShot(0, &owner, [&] {
@@ -230,6 +238,10 @@ void TestBoard::openingShowsAFreshWindowModallyAndDestroysIt()
             return;
         modal = QApplication::activeModalWidget() == opened;
         visible = opened->isVisible();
+        transientParent = opened->windowHandle()->transientParent();
+        windowType = opened->windowType();
+        QTest::keyClick(opened, Qt::Key_Escape);
+        openAfterEscape = opened && opened->isVisible();
         colour = opened->palette().color(QPalette::Window);
         const QRect screen = opened->screen()->availableGeometry();
         centreOffset = opened->frameGeometry().center() - screen.center();
@@ -239,11 +251,32 @@ void TestBoard::openingShowsAFreshWindowModallyAndDestroysIt()
 
     QVERIFY(modal);
     QVERIFY(visible);
+    // A window manager keeps a transient above the owner it blocks; Qt on
+    // X11 marks a window as one only when it is of the dialog type.
+    QCOMPARE(transientParent, owner.windowHandle());
+    QCOMPARE(windowType, Qt::Dialog);
+    QVERIFY(openAfterEscape);
     QCOMPARE(colour, buttonFace());
     QVERIFY2(centreOffset.manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1, %2").arg(centreOffset.x()).arg(centreOffset.y())));
     QVERIFY(opened.isNull());
     QVERIFY(owner.findChildren<TCartelloneElettronico *>().isEmpty());
+}
+
+void TestBoard::keepsItsColoursUnderADarkDesktop()
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3b));
+    dark.setColor(QPalette::WindowText, QColor(0xef, 0xf0, 0xf1));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&desktop] { QApplication::setPalette(desktop); });
+
+    TCartelloneElettronico board;
+    QCOMPARE(board.palette().color(QPalette::Window), buttonFace());
+    QCOMPARE(innerBackground(board.StaticText1), buttonFace().rgb());
+    QCOMPARE(board.StaticText1->palette().color(QPalette::WindowText),
+             widgets::office2003::palette().color(QPalette::WindowText));
 }
 
 QTEST_MAIN(TestBoard)

@@ -4,6 +4,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <limits>
 #include <numeric>
 
@@ -139,6 +141,9 @@ private slots:
     void toolWritesStore();
     void toolRandomSeedRemakesStore();
     void toolKeepsExistingFile();
+    void toolInterruptedLeavesNothing_data();
+    void toolInterruptedLeavesNothing();
+    void toolWritesLongFileName();
     void toolHelp();
     void helpExamplesWork();
 };
@@ -460,6 +465,73 @@ void TestCardTool::toolKeepsExistingFile()
     QCOMPARE(forced.exitCode, 0);
     QCOMPARE(readStore(path), generateCards(6, 1));
     QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("Data.prm")});
+}
+
+void TestCardTool::toolInterruptedLeavesNothing_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// Interrupted at any moment, store leaves either no file or a finished one
+// (as Data.prm, with an earlier file kept), never a scratch file.
+void TestCardTool::toolInterruptedLeavesNothing()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Data.prm"));
+    QVERIFY(writeFile(path, "earlier"));
+
+    const QStringList arguments{"store", "--force", "--cards", "20000", "--seed", "3", "Data.prm"};
+    const auto start = [&folder, &arguments](QProcess &process) {
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(NUMERELLA_TOOL), arguments);
+        return process.waitForStarted();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QProcess whole;
+        QVERIFY(start(whole));
+        QVERIFY(whole.waitForFinished(120000));
+    }
+    const qint64 wholeMs = timer.elapsed();
+    QVERIFY(writeFile(path, "earlier"));
+
+    // The file is written at the end of the run: most interruptions fall there.
+    int interrupted = 0;
+    for (double share : {0.3, 0.6, 0.8, 0.9, 0.95, 0.98}) {
+        QProcess process;
+        QVERIFY(start(process));
+        if (!process.waitForFinished(int(wholeMs * share))) {
+            ::kill(pid_t(process.processId()), signalNumber);
+            QVERIFY(process.waitForFinished(120000));
+        }
+        QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("Data.prm")});
+        if (process.exitStatus() == QProcess::NormalExit) {
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(readStore(path).size(), 20000);
+            QVERIFY(writeFile(path, "earlier"));
+            continue;
+        }
+        QCOMPARE(fileBytes(path), QByteArray("earlier"));
+        ++interrupted;
+    }
+    QVERIFY(interrupted > 0);
+}
+
+// 250 characters: the longest name leaves no room for a scratch name beside it.
+void TestCardTool::toolWritesLongFileName()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = QString(246, u'c') + QStringLiteral(".prm");
+    const ToolRun run = runTool(folder.path(), {"store", "--cards", "6", "--seed", "4", name});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(readStore(folder.filePath(name)), generateCards(6, 4));
+    QCOMPARE(folderEntries(folder.path()), QStringList{name});
 }
 
 void TestCardTool::toolHelp()

@@ -1,5 +1,7 @@
 #include "store/cardgenerator.h"
+#include "testfiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,6 +9,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // The sheets written to PDF by the command-line tool, read back with
 // poppler's pdfinfo and pdftotext as a user's viewer would read them.
@@ -26,6 +38,13 @@ private slots:
     void refusedCountNamesTheLimit();
     void failuresLeaveNoFile_data();
     void failuresLeaveNoFile();
+    void outputNeverReplacesTheStore_data();
+    void outputNeverReplacesTheStore();
+    void outputNeverReplacesSpecialFiles_data();
+    void outputNeverReplacesSpecialFiles();
+    void fullDiskKeepsEarlierFile_data();
+    void fullDiskKeepsEarlierFile();
+    void storeNameWithSemicolon();
 
 private:
     struct Result
@@ -33,7 +52,7 @@ private:
         int exitCode = -1;
         QString errors;
     };
-    Result tool(const QStringList &arguments) const;
+    Result tool(const QStringList &arguments, const std::function<void()> &inChild = {}) const;
     int pageCount(const QString &pdf) const;
     QString pdfText(const QString &pdf, int page) const;
 
@@ -54,10 +73,12 @@ void TestPdfTool::init()
     QVERIFY(store::writeCardStore(m_store, store::generateCards(23, 5), false));
 }
 
-TestPdfTool::Result TestPdfTool::tool(const QStringList &arguments) const
+TestPdfTool::Result TestPdfTool::tool(const QStringList &arguments, const std::function<void()> &inChild) const
 {
     QProcess process;
     process.setWorkingDirectory(m_folder->path());
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(NUMERELLA_TOOL), arguments);
     process.waitForFinished(120000);
     return Result{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -207,6 +228,144 @@ void TestPdfTool::failuresLeaveNoFile()
     QCOMPARE(files, (QStringList{QStringLiteral("Data.prm"), QStringLiteral("rotto.prm")}));
     // A missing store is never created by looking for it.
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("altro.prm"))));
+}
+
+void TestPdfTool::outputNeverReplacesTheStore_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("the store in the working folder") << QStringList{"cards", "--pdf", "Data.prm"};
+    QTest::newRow("the store named with a detour") << QStringList{"cards", "--pdf", "./sub/../Data.prm"};
+    QTest::newRow("the store given by --store") << QStringList{"cards", "--store", "sub/../Data.prm", "--pdf", "Data.prm"};
+    QTest::newRow("a symbolic link to the store") << QStringList{"cards", "--pdf", "link.prm"};
+    QTest::newRow("a hard link to the store") << QStringList{"cards", "--pdf", "hard.prm"};
+    QTest::newRow("the board onto the store") << QStringList{"board", "--pdf", "Data.prm"};
+}
+
+// Whatever way the output names the card store, the store stays as it was.
+void TestPdfTool::outputNeverReplacesTheStore()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(QFile::link(QStringLiteral("Data.prm"), m_folder->filePath(QStringLiteral("link.prm"))));
+    QCOMPARE(::link(QFile::encodeName(m_store).constData(),
+                    QFile::encodeName(m_folder->filePath(QStringLiteral("hard.prm"))).constData()), 0);
+    const QByteArray before = QCryptographicHash::hash(fileBytes(m_store), QCryptographicHash::Sha256);
+    const QStringList entries = folderEntries(m_folder->path());
+
+    const Result result = tool(arguments);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errors.contains(QStringLiteral("impossibile scrivere")), qPrintable(result.errors));
+    QCOMPARE(QCryptographicHash::hash(fileBytes(m_store), QCryptographicHash::Sha256), before);
+    QCOMPARE(folderEntries(m_folder->path()), entries);
+    QVERIFY(QFileInfo(m_folder->filePath(QStringLiteral("link.prm"))).isSymLink());
+}
+
+void TestPdfTool::outputNeverReplacesSpecialFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("folder") << "folder";
+}
+
+// An output that exists and is no regular file is refused, never replaced
+// by one (as root, --pdf /dev/null once replaced the device).
+void TestPdfTool::outputNeverReplacesSpecialFiles()
+{
+    QFETCH(QString, kind);
+    const QString target = m_folder->filePath(QStringLiteral("uscita"));
+    int socket = -1;
+    if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+    } else if (kind == u"socket") {
+        socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(target);
+        QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    } else {
+        QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("uscita")));
+    }
+    const QStringList entries = folderEntries(m_folder->path());
+    struct stat before;
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &before), 0);
+
+    for (const QString &command : {QStringLiteral("cards"), QStringLiteral("board")}) {
+        const Result result = tool({command, QStringLiteral("--pdf"), target});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.errors.contains(QStringLiteral("impossibile scrivere '%1'").arg(target)), qPrintable(result.errors));
+        struct stat after;
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(folderEntries(m_folder->path()), entries);
+    }
+    if (socket >= 0)
+        ::close(socket);
+}
+
+void TestPdfTool::fullDiskKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("file size limit") << "rlimit" << "file troppo grande";
+    QTest::newRow("full file system") << "tmpfs" << "spazio esaurito sul disco";
+}
+
+// The disk fills up during the last kilobytes of a PDF: the command fails
+// with the system's reason and the earlier file stays whole.
+void TestPdfTool::fullDiskKeepsEarlierFile()
+{
+    QFETCH(QString, limit);
+    QFETCH(QString, reason);
+
+    // 6000 cards are asked, 23 stored: five pages of some 30 kB.
+    QString folder = m_folder->path();
+    std::function<void()> inChild;
+    if (limit == u"rlimit") {
+        inChild = [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{20000, 20000};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        };
+    } else {
+        folder = m_folder->filePath(QStringLiteral("piccolo"));
+        QVERIFY(QDir().mkdir(folder));
+        if (::geteuid() != 0
+            || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=20k", "tmpfs", folder}) != 0)
+            QSKIP("a small file system needs a tmpfs mount, which this machine refuses");
+    }
+    const QString pdf = folder + QStringLiteral("/cartelle.pdf");
+    const QByteArray earlier = "%PDF-1.4 earlier good file\n";
+    QVERIFY(writeFile(pdf, earlier));
+
+    const Result result = tool({QStringLiteral("cards"), QStringLiteral("--count"), QStringLiteral("6000"),
+                                QStringLiteral("--pdf"), pdf}, inChild);
+    const QByteArray after = fileBytes(pdf);
+    const QStringList entries = folderEntries(folder);
+    if (limit == u"tmpfs")
+        QProcess::execute(QStringLiteral("umount"), {folder});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errors.contains(reason), qPrintable(result.errors));
+    QCOMPARE(after, earlier);
+    QVERIFY(entries.contains(QStringLiteral("cartelle.pdf")));
+    QCOMPARE(entries.size(), limit == u"rlimit" ? 2 : 1);   // beside the store, or alone
+}
+
+// The store is opened by its path: no character of its name is special.
+void TestPdfTool::storeNameWithSemicolon()
+{
+    const QString name = QStringLiteral("serata; Data Source=altro.prm;.prm");
+    QVERIFY(QFile::copy(m_store, m_folder->filePath(name)));
+    const QString pdf = m_folder->filePath(QStringLiteral("cartelle.pdf"));
+    const Result result = tool({QStringLiteral("cards"), QStringLiteral("--store"), name, QStringLiteral("--count"),
+                                QStringLiteral("7"), QStringLiteral("--pdf"), pdf});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(pageCount(pdf), 2);
 }
 
 QTEST_MAIN(TestPdfTool)

@@ -2,9 +2,11 @@
 #include "store/cardstore.h"
 #include "testfiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +16,11 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace store;
 
@@ -107,7 +114,10 @@ std::optional<QString> openFailure(QueryDataSet &dataSet)
     return std::nullopt;
 }
 
-enum class Fault { Missing, RandomBytes, TextFile, TruncatedHeader, TruncatedPages, EmptyFile, NoTable, NoIdColumn, Locked };
+enum class Fault {
+    Missing, RandomBytes, TextFile, TruncatedHeader, TruncatedPages, CutAtEnd, PageOverwritten, EmptyFile,
+    NoTable, NoIdColumn, Locked, Pipe, Folder, MalformedSchema, UnknownModule
+};
 
 } // namespace
 
@@ -145,6 +155,13 @@ private slots:
     void refusedQueryInItalian();
     void storeFoundInWorkingFolder();
     void connectionNamesAreOwn();
+    void cardNumbersByValue_data();
+    void cardNumbersByValue();
+    void replacedStoreIsReadAgain();
+    void walStoreLeavesNothingBeside_data();
+    void walStoreLeavesNothingBeside();
+    void selectionIsBounded_data();
+    void selectionIsBounded();
 
 private:
     QString storePath() const { return m_folder->filePath(QStringLiteral("Data.prm")); }
@@ -465,12 +482,22 @@ void TestStore::badStore_data()
 
     const QString start = QString::fromLatin1(startQuery);
     const QString selection = selectionQuery(25);
-    QTest::newRow("missing file") << Fault::Missing << start << false << "impossibile aprire il file del database";
-    QTest::newRow("missing file, selection") << Fault::Missing << selection << false << "impossibile aprire il file del database";
+    // %1: the full path of the file looked for.
+    QTest::newRow("missing file") << Fault::Missing << start << false << "Impossibile trovare il file '%1'.";
+    QTest::newRow("missing file, selection") << Fault::Missing << selection << false << "Impossibile trovare il file '%1'.";
     QTest::newRow("random bytes") << Fault::RandomBytes << start << false << "il file non è un database";
     QTest::newRow("text file") << Fault::TextFile << start << false << "il file non è un database";
     QTest::newRow("truncated in header") << Fault::TruncatedHeader << start << false << "il file del database è danneggiato";
     QTest::newRow("truncated after first pages") << Fault::TruncatedPages << selection << false << "il file del database è danneggiato";
+    // The pages the header counts, less a few kilobytes: SQLite reads the
+    // missing tail as zeros and would hand over blank cards.
+    QTest::newRow("cut short at its end") << Fault::CutAtEnd << selection << false << "il file del database è danneggiato";
+    QTest::newRow("page overwritten") << Fault::PageOverwritten << selection << false << "il file del database è danneggiato";
+    // Opening a pipe would wait for ever for a writer.
+    QTest::newRow("pipe") << Fault::Pipe << start << false << "non è un file normale";
+    QTest::newRow("folder") << Fault::Folder << selection << false << "è una cartella";
+    QTest::newRow("malformed schema") << Fault::MalformedSchema << start << false << "lo schema del database è danneggiato (Rotta) - istruzione SQL incompleta";
+    QTest::newRow("unknown module") << Fault::UnknownModule << start << false << "il modulo nessunmodulo non è disponibile";
     QTest::newRow("empty file") << Fault::EmptyFile << start << true << "la tabella Cartelle non esiste";
     QTest::newRow("no table Cartelle") << Fault::NoTable << start << true << "la tabella Cartelle non esiste";
     QTest::newRow("no table Cartelle, selection") << Fault::NoTable << selection << true << "la tabella Cartelle non esiste";
@@ -487,6 +514,8 @@ void TestStore::badStore()
     QFETCH(QString, query);
     QFETCH(bool, connected);
     QFETCH(QString, message);
+    if (message.contains(u"%1"))
+        message = message.arg(storePath());
 
     const QString goodPath = m_folder->filePath(QStringLiteral("good.db"));
     QVERIFY(runSql(goodPath, cardStore(range(1, 200))));
@@ -513,6 +542,31 @@ void TestStore::badStore()
     case Fault::TruncatedPages:
         QVERIFY(writeFile(storePath(), good.left(good.size() / 2)));
         break;
+    case Fault::CutAtEnd:
+        QVERIFY(writeFile(storePath(), good.left(good.size() - 3000)));
+        break;
+    case Fault::PageOverwritten: {
+        QByteArray bytes = good;
+        bytes.replace(bytes.size() - 8192, 4096, QByteArray(4096, '\0'));
+        QVERIFY(writeFile(storePath(), bytes));
+        break;
+    }
+    case Fault::Pipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(storePath()).constData(), 0644), 0);
+        break;
+    case Fault::Folder:
+        QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("Data.prm")));
+        break;
+    case Fault::MalformedSchema:
+    case Fault::UnknownModule: {
+        const QString sql = fault == Fault::MalformedSchema ? QStringLiteral("CREATE TABLE Rotta (")
+                                                            : QStringLiteral("CREATE VIRTUAL TABLE Cartelle USING nessunmodulo(ID)");
+        const QString name = fault == Fault::MalformedSchema ? QStringLiteral("Rotta") : QStringLiteral("Cartelle");
+        QVERIFY(runSql(storePath(), cardStore({1}) << QStringLiteral("DROP TABLE Cartelle")
+                                        << QStringLiteral("PRAGMA writable_schema = ON")
+                                        << QStringLiteral("INSERT INTO sqlite_master VALUES ('table', '%1', '%1', 0, '%2')").arg(name, sql)));
+        break;
+    }
     case Fault::EmptyFile:
         QVERIFY(writeFile(storePath(), QByteArray()));
         break;
@@ -555,6 +609,21 @@ void TestStore::badStore()
     case Fault::TextFile:
     case Fault::TruncatedHeader:
     case Fault::TruncatedPages:
+    case Fault::CutAtEnd:
+    case Fault::PageOverwritten:
+    case Fault::MalformedSchema:
+        QVERIFY(writeFile(storePath(), good));
+        break;
+    case Fault::Pipe:
+        QVERIFY(QFile::remove(storePath()));
+        QVERIFY(writeFile(storePath(), good));
+        break;
+    case Fault::Folder:
+        QVERIFY(QDir(storePath()).removeRecursively());
+        QVERIFY(writeFile(storePath(), good));
+        break;
+    case Fault::UnknownModule:
+        QVERIFY(QFile::remove(storePath()));
         QVERIFY(writeFile(storePath(), good));
         break;
     case Fault::EmptyFile:
@@ -670,6 +739,194 @@ void TestStore::connectionNamesAreOwn()
 
     Connection third;
     QVERIFY(third.database().connectionName() != firstName);
+}
+
+// Card numbers are compared by value, whatever the column's declared type
+// or each row's storage class; a value that is no whole number is no card.
+void TestStore::cardNumbersByValue_data()
+{
+    QTest::addColumn<QString>("idType");
+    QTest::addColumn<QStringList>("storedIds");   // SQL literals
+    QTest::addColumn<int>("cardCount");
+    QTest::addColumn<QList<int>>("selectedIds");
+
+    QStringList texts;
+    for (int id = 1; id <= 120; ++id)
+        texts << QStringLiteral("'%1'").arg(id);
+    // What the sqlite3 shell's CSV import makes: as text, '100' <= '50' and '9' > '50'.
+    QTest::newRow("text column, text ids") << "TEXT" << texts << 50 << range(1, 50);
+    QTest::newRow("text column, count 6000") << "TEXT" << texts << 6000 << range(1, 120);
+    QTest::newRow("text column, ids not whole") << "TEXT"
+        << QStringList{"'1'", "'2.5'", "'abc'", "'3x'", "''", "' 4 '", "'5'"} << 10 << QList<int>{1, 4, 5};
+    QTest::newRow("integer column, real and text ids") << "INTEGER"
+        << QStringList{"1", "2.5", "3.0", "'abc'", "x'04'", "NULL", "6"} << 10 << QList<int>{1, 3, 6};
+    QTest::newRow("untyped column, mixed classes") << ""
+        << QStringList{"'7'", "8", "9.0", "9.5", "'10'", "'11'"} << 10 << QList<int>{7, 8, 9, 10};
+}
+
+void TestStore::cardNumbersByValue()
+{
+    QFETCH(QString, idType);
+    QFETCH(QStringList, storedIds);
+    QFETCH(int, cardCount);
+    QFETCH(QList<int>, selectedIds);
+
+    QStringList statements{QStringLiteral("CREATE TABLE Cartelle (ID %1, Campo1 TEXT)").arg(idType)};
+    for (const QString &id : storedIds)
+        statements << QStringLiteral("INSERT INTO Cartelle VALUES (%1, 'x')").arg(id);
+    QVERIFY(runSql(storePath(), statements));
+    const QByteArray before = fileBytes(storePath());
+
+    Chain chain;
+    auto &[connection, dataSet, source, pipeline] = chain;
+    dataSet.setCommandText(selectionQuery(cardCount));
+    pipeline.prepare();
+    QCOMPARE(::selectedIds(dataSet), selectedIds);
+    // The card number prints as the number it is.
+    const int id = pipeline.fieldIndex(QStringLiteral("ID"));
+    for (int row = 0; row < pipeline.rowCount(); ++row)
+        QCOMPARE(pipeline.text(row, id), QString::number(dataSet.value(row, id).toInt()));
+    QCOMPARE(fileBytes(storePath()), before);
+}
+
+// The program keeps its connection, yet prints the file that is at the
+// path now: after a replacement, a change in place, or its removal.
+void TestStore::replacedStoreIsReadAgain()
+{
+    QVERIFY(runSql(storePath(), cardStore(range(1, 5))));
+    Chain chain;
+    auto &[connection, dataSet, source, pipeline] = chain;
+    dataSet.setCommandText(selectionQuery(25));
+    dataSet.open();
+    QCOMPARE(dataSet.rowCount(), 5);
+
+    // Replaced by a rename, as numerella-tool store --force does.
+    const QString other = m_folder->filePath(QStringLiteral("nuovo.prm"));
+    QVERIFY(runSql(other, cardStore(range(1, 8))));
+    QVERIFY(QFile::remove(storePath()));
+    QVERIFY(QFile::rename(other, storePath()));
+    dataSet.close();
+    dataSet.open();
+    QCOMPARE(selectedIds(dataSet), range(1, 8));
+
+    // Copied over in place, as a file manager does.
+    QVERIFY(runSql(other, cardStore(range(1, 3))));
+    QVERIFY(writeFile(storePath(), fileBytes(other)));
+    dataSet.close();
+    dataSet.open();
+    QCOMPARE(selectedIds(dataSet), range(1, 3));
+
+    // Moved away: the missing-file message, the connection closed.
+    QVERIFY(QFile::rename(storePath(), m_folder->filePath(QStringLiteral("altrove.prm"))));
+    dataSet.close();
+    const std::optional<QString> failure = openFailure(dataSet);
+    QVERIFY(failure);
+    QCOMPARE(*failure, QStringLiteral("Impossibile trovare il file '%1'.").arg(storePath()));
+    QVERIFY(!connection.isConnected());
+}
+
+void TestStore::walStoreLeavesNothingBeside_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("writerActive");
+
+    QTest::newRow("writable folder") << false << false;
+    QTest::newRow("read-only folder") << true << false;
+    QTest::newRow("writer at work") << false << true;
+}
+
+// A store in WAL mode is read without a log or an index made beside it, in
+// a folder where nothing can be made; changes a writer holds in its log are
+// read too.
+void TestStore::walStoreLeavesNothingBeside()
+{
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, writerActive);
+
+    QVERIFY(runSql(storePath(), QStringList{QStringLiteral("PRAGMA journal_mode = WAL")} + cardStore(range(1, 10))));
+    QCOMPARE(folderEntries(m_folder->path()), QStringList{QStringLiteral("Data.prm")});
+    const QByteArray before = fileBytes(storePath());
+
+    const QString writerName = QStringLiteral("wal-writer");
+    if (writerActive) {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+        writer.setDatabaseName(storePath());
+        QVERIFY(writer.open());
+        QSqlQuery query(writer);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO Cartelle (ID) VALUES (11)")));
+    }
+    const QStringList entries = folderEntries(m_folder->path());
+
+    std::function<void()> restore = [] {};
+    if (readOnlyFolder) {
+        if (::geteuid() == 0) {
+            // Permissions do not stop root: a read-only mount of the folder over itself does.
+            if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), QStringLiteral("-o"), QStringLiteral("ro"),
+                                                            m_folder->path(), m_folder->path()}) != 0)
+                QSKIP("a read-only folder needs a bind mount, which this machine refuses");
+            restore = [this] { QProcess::execute(QStringLiteral("umount"), {m_folder->path()}); };
+        } else {
+            QVERIFY(QFile::setPermissions(m_folder->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            restore = [this] { QFile::setPermissions(m_folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); };
+        }
+        QVERIFY(!QFile(m_folder->filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly));
+    }
+    QList<int> ids;
+    std::optional<QString> failure;
+    {
+        Chain chain;
+        auto &[connection, dataSet, source, pipeline] = chain;
+        dataSet.setCommandText(selectionQuery(25));
+        failure = openFailure(dataSet);
+        ids = selectedIds(dataSet);
+    }
+    restore();
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+    QCOMPARE(ids, range(1, writerActive ? 11 : 10));
+    QCOMPARE(folderEntries(m_folder->path()), entries);
+    if (writerActive) {
+        QSqlDatabase::database(writerName).close();
+        QSqlDatabase::removeDatabase(writerName);
+    } else {
+        QCOMPARE(fileBytes(storePath()), before);
+    }
+}
+
+void TestStore::selectionIsBounded_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("message");
+
+    // Rows without end, and a view that runs for ever without giving one.
+    QTest::newRow("rows without end")
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT 1 AS ID, x AS Campo1 FROM c"
+        << "l'archivio delle cartelle dà troppe righe (più di 100.000)";
+    QTest::newRow("endless search")
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS ID FROM c WHERE x < 0"
+        << "la lettura dell'archivio delle cartelle dura troppo (più di 1 secondi)";
+    QTest::newRow("rows too large")
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT 1 AS ID, printf('%.*c', 1000, 'x') AS Campo1 FROM c"
+        << "l'archivio delle cartelle richiede troppa memoria (più di 16 MB)";
+}
+
+void TestStore::selectionIsBounded()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, message);
+    QVERIFY(runSql(storePath(), {QStringLiteral("CREATE VIEW Cartelle AS ") + view}));
+    const QByteArray before = fileBytes(storePath());
+
+    Chain chain;
+    auto &[connection, dataSet, source, pipeline] = chain;
+    dataSet.setReadLimits({100'000, 16 << 20, 1});
+    dataSet.setCommandText(selectionQuery(6000));
+    const std::optional<QString> failure = openFailure(dataSet);
+    QVERIFY(failure);
+    QVERIFY2(failure->endsWith(message), qPrintable(*failure));
+    QVERIFY(!dataSet.isActive());
+    QCOMPARE(dataSet.rowCount(), 0);
+    QCOMPARE(fileBytes(storePath()), before);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

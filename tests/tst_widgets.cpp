@@ -1,5 +1,6 @@
 #include "report/fonts.h"
 #include "widgets/linkfield.h"
+#include "widgets/office2003.h"
 #include "widgets/picturebutton.h"
 #include "widgets/spinedit.h"
 #include "widgets/statusbar.h"
@@ -102,6 +103,7 @@ private slots:
     void countFieldRepeatsWhileHeld();
     void countFieldRepeatsInRealTime();
     void countFieldIsOneTabStop();
+    void countFieldShowsItsFocus();
     void countFieldHeightIsOneLine();
 
     void linkFieldLook();
@@ -437,6 +439,39 @@ void TestWidgets::countFieldIsOneTabStop()
     QCOMPARE(QApplication::focusWidget(), host.editor());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), host.before);
+}
+
+// A read-only editor shows no caret: without a cue of its own, the field
+// that holds the focus when the window opens looks like any other.
+void TestWidgets::countFieldShowsItsFocus()
+{
+    CountFieldWindow host;
+    QVERIFY(host.showActive());
+    QLineEdit *editor = host.editor();
+    const QRect number = editor->geometry();
+    const auto dotsAbove = [&number](const QImage &image) {
+        int dots = 0;
+        for (int x = number.left() + 1; x < number.right(); ++x)
+            dots += isDark(image.pixel(x, number.top() + 1));
+        return dots;
+    };
+
+    host.before->setFocus();
+    const QImage without = host.field->grab().toImage();
+    host.field->setFocus();
+    QVERIFY(editor->hasFocus());
+    const QImage with = host.field->grab().toImage();
+
+    const int x = number.center().x();
+    QCOMPARE(QColor(without.pixel(x, 0)), widgets::office2003::editorFrameColour());
+    QCOMPARE(QColor(with.pixel(x, 0)), widgets::office2003::focusedEditorFrameColour());
+    QCOMPARE(dotsAbove(without), 0);
+    QVERIFY(dotsAbove(with) > number.width() / 4);
+
+    // The cue lets nothing be typed.
+    QTest::keyClick(editor, Qt::Key_5);
+    QCOMPARE(host.field->value(), 1);
+    QCOMPARE(host.beeps, 1);
 }
 
 void TestWidgets::countFieldHeightIsOneLine()

@@ -2,7 +2,20 @@
 
 #include "app/failurereport.h"
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+#include <algorithm>
+
+namespace {
+
+int &programNameOnly(int &argc)
+{
+    argc = std::min(argc, 1);
+    return argc;
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv)
+    : QApplication(programNameOnly(argc), argv)
 {
 }
 

@@ -7,7 +7,10 @@
 #include "report/ui/previewwindow.h"
 #include "sheets/boardsheet.h"
 #include "sheets/cardsheet.h"
+#include "widgets/groupbox.h"
+#include "widgets/label.h"
 #include "widgets/linkfield.h"
+#include "widgets/office2003.h"
 #include "widgets/picturebutton.h"
 #include "widgets/spinedit.h"
 #include "widgets/statusbar.h"
@@ -15,7 +18,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -35,10 +37,10 @@ QFont windowFont(const QString &family, qreal pointSize, bool bold = false)
     return font;
 }
 
-QLabel *label(const QString &text, const QRect &geometry, QWidget *parent)
+widgets::Label *label(const QString &text, const QPoint &place, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setGeometry(geometry);
+    auto *result = new widgets::Label(text, parent);
+    result->move(place);
     return result;
 }
 
@@ -74,12 +76,13 @@ void TCartelle::buildControls()
     setWindowTitle(QStringLiteral("Numerella"));
     setFixedSize(clientWidth, clientHeight);
     setFont(windowFont(QStringLiteral("Tahoma"), 8));
+    setPalette(widgets::office2003::palette());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
     // Tab order follows creation order within each parent, and the window's
     // chain is set below: count, card print, series, board print, link.
-    GroupBox1 = new QGroupBox(tr("Numero di Cartelle da Stampare "), this);
+    GroupBox1 = new widgets::GroupBox(tr("Numero di Cartelle da Stampare "), this);
     GroupBox1->setGeometry(8, 136, 369, 62);
 
     NumeroCartelle = new widgets::SpinEdit(GroupBox1);
@@ -97,7 +100,7 @@ void TCartelle::buildControls()
     Edit1->setGeometry(168, 24, 40, 26);
     Edit1->setFont(windowFont(QStringLiteral("Courier New"), 12, true));
 
-    GroupBox2 = new QGroupBox(tr("Cartellone"), this);
+    GroupBox2 = new widgets::GroupBox(tr("Cartellone"), this);
     GroupBox2->setGeometry(208, 68, 169, 62);
     cxButton1 = new widgets::PictureButton(tr("Anteprima e Stampa"), printer, GroupBox2);
     cxButton1->setGeometry(14, 18, 144, 33);
@@ -134,14 +137,20 @@ void TCartelle::buildControls()
     cxButton3->setVisible(false);
     cxButton3->setEnabled(false);
 
-    Label4 = label(tr("Generatore di Cartelle"), QRect(10, 76, 183, 23), this);
+    // Labels size themselves to their texts.
+    Label4 = label(tr("Generatore di Cartelle"), QPoint(10, 76), this);
     Label4->setFont(windowFont(QStringLiteral("Tahoma"), 14));
-    Label2 = label(tr("Vuoi ricevere  i nostri aggiornamenti"), QRect(16, 102, 171, 13), this);
-    Label3 = label(tr("visita il sito "), QRect(22, 114, 55, 13), this);
-    for (QLabel *text : {Label4, Label2, Label3}) {
-        text->setTextFormat(Qt::PlainText);
-        text->adjustSize();
-    }
+    Label2 = label(tr("Vuoi ricevere  i nostri aggiornamenti"), QPoint(16, 102), this);
+    Label3 = label(tr("visita il sito "), QPoint(22, 114), this);
+
+    const std::pair<QWidget *, const char *> names[] = {
+        {GroupBox1, "GroupBox1"}, {NumeroCartelle, "NumeroCartelle"}, {cxButton2, "cxButton2"},
+        {Edit1, "Edit1"}, {GroupBox2, "GroupBox2"}, {cxButton1, "cxButton1"},
+        {Panel1, "Panel1"}, {Image1, "Image1"}, {cxHyperLinkEdit1, "cxHyperLinkEdit1"},
+        {dxStatusBar1, "dxStatusBar1"}, {cxButton3, "cxButton3"}, {Label4, "Label4"},
+        {Label2, "Label2"}, {Label3, "Label3"}};
+    for (const auto &[control, name] : names)
+        control->setObjectName(QLatin1String(name));
 
     setTabOrder(NumeroCartelle, cxButton2);
     setTabOrder(cxButton2, Edit1);
@@ -153,6 +162,11 @@ void TCartelle::buildControls()
     connect(cxButton2, &QPushButton::clicked, this, [this] { app::guarded([this] { Button1Click(); }); });
     connect(cxButton1, &QPushButton::clicked, this, [this] { app::guarded([this] { Button2Click(); }); });
     connect(cxButton3, &QPushButton::clicked, this, [this] { app::guarded([this] { cxButton3Click(); }); });
+}
+
+void TCartelle::setReportViewer(ReportViewer viewer)
+{
+    showReport = std::move(viewer);
 }
 
 void TCartelle::FormCreate()

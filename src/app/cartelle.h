@@ -9,11 +9,12 @@
 #include <functional>
 
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 
 namespace widgets {
+class GroupBox;
+class Label;
 class LinkField;
 class PictureButton;
 class SpinEdit;
@@ -32,16 +33,37 @@ public:
     explicit TCartelle(QWidget *parent = nullptr);
     ~TCartelle() override;
 
-    // Controls, named as in the window's layout.
+    // Where a sheet run goes: by default the modal print preview. Tests
+    // look at the runs instead.
+    using ReportViewer = std::function<void(QWidget *parent, const report::RunFactory &makeRun)>;
+    void setReportViewer(ReportViewer viewer);
+
+    // The card store's data chain and the card sheet, to look at.
+    const store::Connection &connection() const { return ADOConnection; }
+    const store::QueryDataSet &selection() const { return ADODataSetSelezione; }
+    const report::Layout &cardSheet() const { return ReportTombola; }
+
+    // Handlers. They raise failures; the bindings run them guarded.
+    void FormCreate();
+    void FormDestroy();
+    void Button1Click();   // card printing command
+    void Button2Click();   // board printing command
+    void cxButton3Click(); // electronic board
+
+private:
+    void buildControls();
+
+    // Controls, named as in the window's layout; each carries its name as
+    // its object name.
     QFrame *Panel1 = nullptr;
     QLabel *Image1 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
+    widgets::Label *Label4 = nullptr;
+    widgets::Label *Label2 = nullptr;
+    widgets::Label *Label3 = nullptr;
     widgets::LinkField *cxHyperLinkEdit1 = nullptr;
-    QGroupBox *GroupBox2 = nullptr;
+    widgets::GroupBox *GroupBox2 = nullptr;
     widgets::PictureButton *cxButton1 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
+    widgets::GroupBox *GroupBox1 = nullptr;
     widgets::SpinEdit *NumeroCartelle = nullptr;
     widgets::PictureButton *cxButton2 = nullptr;
     QLineEdit *Edit1 = nullptr;
@@ -56,16 +78,5 @@ public:
     report::Layout ReportTombola;
     report::Layout ReportCartellone;
 
-    // Where a sheet run goes: the modal print preview. Tests look at the runs instead.
-    std::function<void(QWidget *parent, const report::RunFactory &makeRun)> showReport;
-
-    // Handlers. They raise failures; the bindings run them guarded.
-    void FormCreate();
-    void FormDestroy();
-    void Button1Click();   // card printing command
-    void Button2Click();   // board printing command
-    void cxButton3Click(); // electronic board
-
-private:
-    void buildControls();
+    ReportViewer showReport;
 };

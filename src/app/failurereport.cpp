@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <new>
+
 namespace app {
 
 namespace {

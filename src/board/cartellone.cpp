@@ -1,7 +1,9 @@
 #include "board/cartellone.h"
 
 #include "report/fonts.h"
+#include "widgets/office2003.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -114,12 +116,16 @@ void StaticText::changeEvent(QEvent *event)
 }
 
 TCartelloneElettronico::TCartelloneElettronico(QWidget *owner)
-    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    // A dialog-type window: Qt on X11 tells the window manager that a window
+    // belongs to its owner (WM_TRANSIENT_FOR) only for that type, and without
+    // it the modal board can fall behind the main window it blocks.
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("CartelloneElettronico"));
     setWindowTitle(tr("CartelloneElettronico"));
     setFont(windowFont(QStringLiteral("Tahoma"), 8, false));
+    setPalette(widgets::office2003::palette());
     resize(667, 609);
 
     StaticText1 = new StaticText(QStringLiteral("1"), this);
@@ -151,6 +157,16 @@ void TCartelloneElettronico::setVisible(bool visible)
         }
     }
     QDialog::setVisible(visible);
+}
+
+void TCartelloneElettronico::keyPressEvent(QKeyEvent *event)
+{
+    // QDialog would close on Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void openElectronicBoard(QWidget *owner)

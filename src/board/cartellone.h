@@ -41,7 +41,9 @@ private:
 };
 
 // The electronic board: a window with one number cell that turns the window
-// white when clicked.
+// white when clicked. It closes only from its title bar or system menu;
+// Escape does nothing. Shown, it is a transient of its owner's window, so a
+// window manager keeps it above the owner that its modality blocks.
 class TCartelloneElettronico : public QDialog
 {
     Q_OBJECT
@@ -55,6 +57,9 @@ public:
     void StaticText1Click();
 
     void setVisible(bool visible) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // Opens a fresh electronic board owned by owner, modally, and destroys it

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 
 namespace report::fonts {
 
@@ -34,6 +36,19 @@ VerticalMetrics verticalMetrics(const QString &family)
     if (family == QLatin1String("Trebuchet MS"))
         return {1923 / 2048.0, 455 / 2048.0};
     return {};
+}
+
+LineMetrics lineMetrics(const QFont &font)
+{
+    const QStringList families = font.families();
+    const VerticalMetrics named =
+        verticalMetrics(families.isEmpty() ? font.family() : families.first());
+    if (named.ascentEm > 0) {
+        const int pixelSize = QFontInfo(font).pixelSize();
+        return {qRound(named.ascentEm * pixelSize), qRound(named.descentEm * pixelSize)};
+    }
+    const QFontMetrics own(font);
+    return {own.ascent(), own.descent()};
 }
 
 QFont font(const QString &family, qreal pointSize, bool bold, bool italic, bool underline)

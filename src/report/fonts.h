@@ -37,6 +37,20 @@ struct VerticalMetrics
 };
 VerticalMetrics verticalMetrics(const QString &family);
 
+// A font's line on screen in whole pixels. Where the first family the font
+// asks for is a named one (regular Tahoma asks for Tahoma itself), these are
+// the named family's ascent and descent at the font's pixel size, each
+// rounded as that font's own screen metrics are; otherwise the font's own.
+// Wine's Tahoma reports its typographic ascent, 2 px short of Tahoma's at
+// 8 pt, so text set by Qt's metrics rides high in its box.
+struct LineMetrics
+{
+    int ascent = 0;
+    int descent = 0;
+    int height() const { return ascent + descent; }
+};
+LineMetrics lineMetrics(const QFont &font);
+
 QFont font(const QString &family, qreal pointSize, bool bold = false, bool italic = false,
            bool underline = false);
 QFont font(const FontStyle &style);

@@ -1,23 +1,21 @@
 #include "store/cardgenerator.h"
 
 #include "base/failure.h"
+#include "base/outputfile.h"
+#include "store/cardstore.h"
 #include "store/databasetext.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cerrno>
-#include <cstdio>
-
-#include <unistd.h>
 
 namespace store {
 
@@ -332,17 +330,18 @@ QString fillStore(QSqlDatabase &db, const QList<Card> &cards)
     if (!db.open())
         return databaseFailureText(db.lastError());
     QSqlQuery query(db);
-    // Until it is renamed into place the file is a scratch copy that is
-    // thrown away on any failure, so it needs neither journal nor syncing.
+    // The database lives in memory until it is written out whole, so it
+    // needs neither journal nor syncing.
     for (const char *pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF"}) {
         if (!query.exec(QLatin1String(pragma)))
             return databaseFailureText(query.lastError());
     }
 
-    QString create = QStringLiteral("CREATE TABLE Cartelle (ID INTEGER PRIMARY KEY");
-    QString insert = QStringLiteral("INSERT INTO Cartelle VALUES (?");
+    QString create = QStringLiteral("CREATE TABLE %1 (%2 INTEGER PRIMARY KEY")
+                         .arg(QLatin1String(tableName), QLatin1String(idColumn));
+    QString insert = QStringLiteral("INSERT INTO %1 VALUES (?").arg(QLatin1String(tableName));
     for (int i = 1; i <= cardCellCount; ++i) {
-        create += QStringLiteral(", Campo%1 INTEGER").arg(i);
+        create += QStringLiteral(", %1 INTEGER").arg(cellColumn(i));
         insert += QStringLiteral(", ?");
     }
     create += u')';
@@ -369,71 +368,41 @@ QString fillStore(QSqlDatabase &db, const QList<Card> &cards)
     return {};
 }
 
-void writeCardFile(const QString &fileName, const QList<Card> &cards)
+} // namespace
+
+bool writeCardStore(const QString &path, const QList<Card> &cards, bool overwrite)
 {
+    // The store is made in memory and reaches the disk whole through the
+    // output writer: an interruption leaves no scratch file, and a long
+    // file name needs no longer temporary one.
     static std::atomic<int> writerCount = 0;
     const QString connectionName = QStringLiteral("numerella-card-writer-%1").arg(++writerCount);
     QString message;
+    QByteArray bytes;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(fileName);
+        db.setDatabaseName(QStringLiteral(":memory:"));
         message = fillStore(db, cards);
+        if (message.isNull()) {
+            sqlite3_int64 size = 0;
+            unsigned char *image = sqlite3_serialize(sqliteHandle(db), "main", &size, 0);
+            if (image)
+                bytes = QByteArray(reinterpret_cast<const char *>(image), qsizetype(size));
+            else
+                message = italianDatabaseText(QStringLiteral("out of memory"));
+            sqlite3_free(image);
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
     if (!message.isNull())
         throw Failure(message);
-}
 
-// The journal was off, so the data reaches the disk only here, before the
-// name makes the file visible as a finished store.
-void syncFile(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString());
-    if (::fsync(file.handle()) != 0)
-        throw Failure(qt_error_string(errno));
-}
-
-} // namespace
-
-bool writeCardStore(const QString &path, const QList<Card> &cards, bool overwrite)
-{
-    const QString target = QFileInfo(path).absoluteFilePath();
-    if (!overwrite && QFileInfo(target).exists())
-        return false;
-
-    // In the target's folder, so that the final rename stays on one file system.
-    QTemporaryFile scratch(target + QStringLiteral(".XXXXXX"));
-    if (!scratch.open())
-        throw Failure(scratch.errorString());
-    // SQLite opens the file by name; a second descriptor closed later would
-    // drop SQLite's POSIX locks on it.
-    scratch.close();
-
-    writeCardFile(scratch.fileName(), cards);
-    // QTemporaryFile makes the file private to its owner; a store is for anyone to read.
-    QFile::setPermissions(scratch.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    syncFile(scratch.fileName());
-
-    const QByteArray from = QFile::encodeName(scratch.fileName());
-    const QByteArray to = QFile::encodeName(target);
-    if (overwrite) {
-        if (std::rename(from.constData(), to.constData()) != 0)
-            throw Failure(qt_error_string(errno));
-        scratch.setAutoRemove(false);
+    const base::OutputResult result = base::writeOutputFile(path, [&bytes](QIODevice &out) {
+        out.write(bytes);
         return true;
-    }
-    // link() fails rather than replace a file that appeared meanwhile; the
-    // scratch name is then removed with the QTemporaryFile.
-    if (::link(from.constData(), to.constData()) != 0) {
-        if (errno == EEXIST)
-            return false;
-        throw Failure(qt_error_string(errno));
-    }
-    return true;
+    }, {}, overwrite);
+    return result == base::OutputResult::Written;
 }
 
 } // namespace store

@@ -1,14 +1,31 @@
 #include "store/cardstore.h"
 
 #include "base/failure.h"
+#include "base/outputfile.h"
 #include "store/databasetext.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QUrl>
 
+#include <sqlite3.h>
+
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace store {
 
@@ -51,6 +68,173 @@ QString valueText(const QVariant &value)
     }
 }
 
+namespace {
+
+bool operator==(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The state of the file at path now; nullopt with errno set when there is none.
+std::optional<FileState> fileState(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat file;
+    if (::stat(name.constData(), &file) != 0)
+        return std::nullopt;
+    FileState state;
+    state.device = file.st_dev;
+    state.inode = file.st_ino;
+    state.size = file.st_size;
+    state.modified = file.st_mtim;
+    state.changed = file.st_ctim;
+    struct stat wal;
+    if (::stat((name + "-wal").constData(), &wal) == 0) {
+        state.hasWal = true;
+        state.walSize = wal.st_size;
+        state.walModified = wal.st_mtim;
+    }
+    errno = 0;
+    return S_ISREG(file.st_mode) ? std::optional<FileState>(state) : std::nullopt;
+}
+
+QString fileFailure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Impossibile aprire il file '%1': %2").arg(path, reason);
+}
+
+// What SQLite's file header says, read without SQLite: a pipe or a device
+// never reaches it, as opening one can block for ever.
+struct Header
+{
+    bool readable = false;   // 100 bytes starting "SQLite format 3"
+    bool wal = false;
+    bool cutShort = false;   // shorter than the pages the header counts
+};
+
+Header readHeader(const QString &path, const FileState &state)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        throw Failure(fileFailure(path, base::systemErrorText(errno)));
+    std::array<unsigned char, 100> bytes{};
+    struct stat opened;
+    const bool same = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)
+                      && opened.st_ino == state.inode && opened.st_dev == state.device;
+    const ssize_t read = same ? ::pread(descriptor, bytes.data(), bytes.size(), 0) : 0;
+    ::close(descriptor);
+    if (!same)
+        throw Failure(fileFailure(path, QStringLiteral("non è un file normale")));
+
+    Header header;
+    if (read != ssize_t(bytes.size()) || std::memcmp(bytes.data(), "SQLite format 3", 16) != 0)
+        return header;
+    header.readable = true;
+    header.wal = bytes[18] == 2;
+    const auto word = [&bytes](int at) {
+        return quint32(bytes[at]) << 24 | quint32(bytes[at + 1]) << 16 | quint32(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const quint32 pageSize = bytes[16] == 0 && bytes[17] == 1 ? 65536 : quint32(bytes[16]) << 8 | bytes[17];
+    const quint32 pageCount = word(28);
+    // The page count is trustworthy only when the writer stamped it with the
+    // same change number as the file; a store in WAL mode may have pages
+    // waiting in its log.
+    if (!header.wal && pageCount > 0 && word(24) == word(92))
+        header.cutShort = state.size < off_t(pageCount) * pageSize;
+    return header;
+}
+
+QString sqliteText(sqlite3 *db)
+{
+    return italianDatabaseText(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+QString statementFailure(sqlite3 *db)
+{
+    return QCoreApplication::translate("QSQLiteResult", "Unable to execute statement") + QStringLiteral(": ")
+           + sqliteText(db);
+}
+
+// An identifier in double quotes, for SQL.
+QString quoted(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// Runs one statement of connecting to its end; the first column of each
+// row, as text. Fails with SQLite's text alone, which follows the file's name.
+QStringList runStatement(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        const QString message = sqliteText(db);
+        sqlite3_finalize(statement);
+        throw Failure(message);
+    }
+    QStringList rows;
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (sqlite3_column_count(statement) > 0)
+            rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    const QString message = result == SQLITE_DONE ? QString() : sqliteText(db);
+    sqlite3_finalize(statement);
+    if (!message.isNull())
+        throw Failure(message);
+    return rows;
+}
+
+// Stops a statement that has run past its deadline.
+struct Deadline
+{
+    std::chrono::steady_clock::time_point end;
+    bool passed = false;
+};
+
+extern "C" int stopAtDeadline(void *context)
+{
+    auto *deadline = static_cast<Deadline *>(context);
+    deadline->passed = std::chrono::steady_clock::now() >= deadline->end;
+    return deadline->passed ? 1 : 0;
+}
+
+class DeadlineGuard
+{
+public:
+    DeadlineGuard(sqlite3 *db, int seconds)
+        : m_db(db)
+    {
+        m_deadline.end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        // Some thousand virtual machine steps: a fraction of a millisecond.
+        sqlite3_progress_handler(m_db, 10000, stopAtDeadline, &m_deadline);
+    }
+    ~DeadlineGuard() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    DeadlineGuard(const DeadlineGuard &) = delete;
+    DeadlineGuard &operator=(const DeadlineGuard &) = delete;
+
+    bool passed() const { return m_deadline.passed; }
+
+private:
+    sqlite3 *m_db;
+    Deadline m_deadline;
+};
+
+QString timeLimitText(int seconds)
+{
+    return QStringLiteral("la lettura dell'archivio delle cartelle dura troppo (più di %1 secondi)").arg(seconds);
+}
+
+constexpr int connectSeconds = 30;
+
+} // namespace
+
+bool operator==(const FileState &a, const FileState &b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified
+           && a.changed == b.changed && a.hasWal == b.hasWal && a.walSize == b.walSize
+           && a.walModified == b.walModified;
+}
+
 // Connection
 
 Connection::Connection()
@@ -69,39 +253,145 @@ Connection::~Connection()
 void Connection::setConnectionString(const QString &text)
 {
     m_connectionString = text;
+    m_file = connectionStringValue(text, u"Data Source");
+}
+
+void Connection::setDatabaseFile(const QString &path)
+{
+    m_connectionString.clear();
+    m_file = path;
 }
 
 void Connection::open()
 {
     if (isConnected())
         return;
-    QSqlDatabase db = database();
-    const QString dataSource = connectionStringValue(m_connectionString, u"Data Source");
-    db.setDatabaseName(QDir::current().absoluteFilePath(dataSource));
-    // Read-only: SQLite then neither creates a missing file nor writes a
-    // journal, and it takes a shared lock only while a query reads, which is
-    // what "Share Deny None" asks for.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open())
-        throw Failure(databaseFailureText(db.lastError()));
+    const QString path = QDir::current().absoluteFilePath(m_file);
+    const std::optional<FileState> state = fileState(path);
+    if (!state) {
+        if (errno == ENOENT)
+            throw Failure(QStringLiteral("Impossibile trovare il file '%1'.").arg(path));
+        if (errno != 0)
+            throw Failure(fileFailure(path, base::systemErrorText(errno)));
+        throw Failure(fileFailure(path, QFileInfo(path).isDir() ? base::systemErrorText(EISDIR)
+                                                                : QStringLiteral("non è un file normale")));
+    }
+    const Header header = readHeader(path, *state);
+    if (header.cutShort)
+        throw Failure(fileFailure(path, italianDatabaseText(QStringLiteral("database disk image is malformed"))));
 
-    // SQLite opens any file lazily; reading the schema now makes a file that
-    // is no database, or one locked by a writer, fail to connect.
-    QString message;
+    // Read-only and shared: SQLite neither creates a missing file nor writes
+    // a journal, and takes a shared lock only while a query reads. A store in
+    // WAL mode would still get a log and an index beside it, and could not
+    // be read at all in a read-only folder; one whose log is absent holds
+    // every change in the file itself, so it is read as immutable, without
+    // locks or side files. A writer that starts later makes a log, which
+    // isCurrent() notices, and the next connection shares it.
+    const bool immutable = header.wal && !state->hasWal;
+    const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"))
+                        + (immutable ? QStringLiteral("?immutable=1") : QStringLiteral("?mode=ro"));
+    QSqlDatabase db = database();
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    if (!db.open())
+        throw Failure(fileFailure(path, databaseFailureText(db.lastError())));
+
+    m_path = path;
+    m_state = *state;
+    try {
+        sqlite3 *connection = handle();
+        DeadlineGuard deadline(connection, connectSeconds);
+        try {
+            // SQLite opens any file lazily; reading the schema now makes a
+            // file that is no database, or one locked by a writer, fail to
+            // connect. A damaged store must never print as cards: a quick
+            // check of every page costs some 2 ms for 6000 cards and some
+            // 0.3 s for a million rows.
+            runStatement(connection, QStringLiteral("select count(*) from sqlite_master"));
+            const QStringList check = runStatement(connection, QStringLiteral("PRAGMA quick_check(1)"));
+            if (check != QStringList{QStringLiteral("ok")})
+                throw Failure(italianDatabaseText(QStringLiteral("database disk image is malformed")));
+            prepareCardView();
+        } catch (const Failure &) {
+            if (deadline.passed())
+                throw Failure(timeLimitText(connectSeconds));
+            throw;
+        }
+    } catch (const Failure &failure) {
+        close();
+        throw Failure(fileFailure(path, failure.message()));
+    }
+}
+
+// Card numbers are compared by value whatever the column's declared type or
+// a row's storage class: a store made by the sqlite3 shell's CSV import types
+// ID as TEXT, where 10 sorts before 9. A view in the connection's own
+// memory, named like the table and so found first, gives ID as a whole
+// number, or Null where the value is no whole number; the queries run
+// unchanged. Only an INTEGER PRIMARY KEY holds whole numbers already.
+void Connection::prepareCardView()
+{
+    sqlite3 *connection = handle();
+    const QString table = quoted(QString::fromLatin1(tableName));
+    QStringList columns;
+    QString id;
+    bool wholeNumbersOnly = false;
     {
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")) || !probe.next())
-            message = databaseFailureText(probe.lastError());
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray sql = "PRAGMA main.table_info(" + table.toUtf8() + ")";
+        if (sqlite3_prepare_v2(connection, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            const QString message = sqliteText(connection);
+            sqlite3_finalize(statement);
+            throw Failure(message);
+        }
+        int primaryKeys = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
+            const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 2)));
+            const int primaryKey = sqlite3_column_int(statement, 5);
+            primaryKeys += primaryKey > 0;
+            columns << name;
+            if (name.compare(QLatin1String(idColumn), Qt::CaseInsensitive) == 0 && id.isNull()) {
+                id = name;
+                wholeNumbersOnly = primaryKey == 1 && type.compare(u"INTEGER", Qt::CaseInsensitive) == 0;
+            }
+        }
+        const int result = sqlite3_finalize(statement);
+        if (result != SQLITE_OK)
+            throw Failure(sqliteText(connection));
+        wholeNumbersOnly = wholeNumbersOnly && primaryKeys == 1;
     }
-    if (!message.isNull()) {
-        db.close();
-        throw Failure(message);
+    if (id.isNull())
+        return;   // the queries report the missing table or column themselves
+    if (wholeNumbersOnly) {
+        // A table WITHOUT ROWID keeps its INTEGER PRIMARY KEY as an ordinary column.
+        const QStringList sql = runStatement(
+            connection, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE")
+                            .arg(u'\'' + QString::fromLatin1(tableName) + u'\''));
+        if (sql.size() == 1 && !sql.first().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+            return;
     }
+
+    const QString value = quoted(id);
+    const QString cardNumber = QStringLiteral(
+        "CASE typeof(%1)"
+        " WHEN 'integer' THEN %1"
+        " WHEN 'real' THEN CASE WHEN %1 = CAST(%1 AS INTEGER) THEN CAST(%1 AS INTEGER) END"
+        " WHEN 'text' THEN CASE WHEN trim(%1) <> '' AND trim(%1) NOT GLOB '*[^0-9]*' AND length(trim(%1)) <= 18"
+        " THEN CAST(trim(%1) AS INTEGER) END"
+        " END AS %1").arg(value);
+    QStringList selected;
+    for (const QString &column : columns)
+        selected << (column == id ? cardNumber : quoted(column));
+    runStatement(connection, QStringLiteral("PRAGMA temp_store = MEMORY"));
+    runStatement(connection, QStringLiteral("CREATE TEMP VIEW %1 AS SELECT %2 FROM main.%1")
+                                 .arg(table, selected.join(QStringLiteral(", "))));
 }
 
 void Connection::close()
 {
     database().close();
+    m_path.clear();
 }
 
 bool Connection::isConnected() const
@@ -109,9 +399,30 @@ bool Connection::isConnected() const
     return database().isOpen();
 }
 
+bool Connection::isCurrent() const
+{
+    if (!isConnected())
+        return false;
+    const std::optional<FileState> state = fileState(m_path);
+    return state && *state == m_state;
+}
+
 QSqlDatabase Connection::database() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+sqlite3 *Connection::handle() const
+{
+    return sqliteHandle(database());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant driverHandle = db.driver()->handle();
+    if (!driverHandle.isValid() || qstrcmp(driverHandle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(driverHandle.constData());
 }
 
 // QueryDataSet
@@ -125,64 +436,97 @@ void QueryDataSet::open()
 {
     if (m_active)
         return;
+    if (m_connection->isConnected() && !m_connection->isCurrent())
+        m_connection->close();
     if (!m_connection->isConnected())
         m_connection->open();
 
-    QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    if (!query.exec(m_commandText))
-        throw Failure(databaseFailureText(query.lastError()));
-
-    const QSqlRecord record = query.record();
-    QStringList fieldNames;
-    fieldNames.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        fieldNames.append(record.fieldName(i));
-
-    QList<QList<QVariant>> rows;
-    while (query.next()) {
-        QList<QVariant> row;
-        row.reserve(fieldNames.size());
-        for (int i = 0; i < fieldNames.size(); ++i)
-            row.append(query.value(i));
-        rows.append(std::move(row));
+    try {
+        m_snapshot = read();
+    } catch (const std::bad_alloc &) {
+        throw Failure(italianDatabaseText(QStringLiteral("out of memory")));
     }
-    // next() also returns false when a page cannot be read halfway through.
-    if (query.lastError().isValid())
-        throw Failure(databaseFailureText(query.lastError()));
-    // Ends the statement so that SQLite drops its shared lock now rather
-    // than when the query object goes.
-    query.finish();
-
-    m_fieldNames = std::move(fieldNames);
-    m_rows = std::move(rows);
     m_active = true;
+}
+
+Snapshot QueryDataSet::read()
+{
+    sqlite3 *connection = m_connection->handle();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(connection, m_commandText.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        const QString message = statementFailure(connection);
+        sqlite3_finalize(statement);
+        throw Failure(message);
+    }
+    struct Finalizer
+    {
+        sqlite3_stmt *statement;
+        ~Finalizer() { sqlite3_finalize(statement); }
+    } finalizer{statement};
+
+    Snapshot snapshot;
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+        names << QString::fromUtf8(sqlite3_column_name(statement, i));
+    snapshot.setFieldNames(names);
+
+    DeadlineGuard deadline(connection, m_limits.seconds);
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        snapshot.appendRow(statement);
+        if (snapshot.rowCount() > m_limits.rows) {
+            throw Failure(QStringLiteral("l'archivio delle cartelle dà troppe righe (più di %1)")
+                              .arg(QLocale(QLocale::Italian).toString(m_limits.rows)));
+        }
+        // Checked every 1024 rows: summing the columns costs more than a row.
+        if ((snapshot.rowCount() & 1023) == 0 && snapshot.byteSize() > m_limits.bytes) {
+            throw Failure(QStringLiteral("l'archivio delle cartelle richiede troppa memoria (più di %1 MB)")
+                              .arg(m_limits.bytes >> 20));
+        }
+    }
+    if (result != SQLITE_DONE) {
+        if (deadline.passed())
+            throw Failure(timeLimitText(m_limits.seconds));
+        // A page that cannot be read halfway through ends the rows too.
+        throw Failure(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row") + QStringLiteral(": ")
+                      + sqliteText(connection));
+    }
+    return snapshot;
 }
 
 void QueryDataSet::close()
 {
     m_active = false;
-    m_fieldNames.clear();
-    m_rows.clear();
+    m_snapshot = Snapshot();
+}
+
+QString QueryDataSet::text(int row, int field) const
+{
+    if (row < 0 || row >= m_snapshot.rowCount() || field < 0 || field >= m_snapshot.fieldCount())
+        return {};
+    const int code = m_snapshot.smallNumberCode(row, field);
+    if (code < 0)
+        return valueText(m_snapshot.value(row, field));
+    if (code == 0)
+        return {};
+    // Shared texts for 0 to 254: walking a selection then allocates nothing.
+    static const std::array<QString, 255> numbers = [] {
+        std::array<QString, 255> texts;
+        for (int number = 0; number < int(texts.size()); ++number)
+            texts[size_t(number)] = QString::number(number);
+        return texts;
+    }();
+    return numbers[size_t(code - 1)];
 }
 
 int QueryDataSet::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fieldNames.size(); ++i) {
-        if (m_fieldNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    const QStringList names = m_snapshot.fieldNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
-}
-
-QVariant QueryDataSet::value(int row, int field) const
-{
-    if (row < 0 || row >= m_rows.size())
-        return {};
-    const QList<QVariant> &values = m_rows.at(row);
-    if (field < 0 || field >= values.size())
-        return {};
-    return values.at(field);
 }
 
 // DBPipeline
@@ -206,7 +550,7 @@ int DBPipeline::fieldIndex(const QString &name) const
 
 QString DBPipeline::text(int row, int field) const
 {
-    return valueText(m_source->dataSet()->value(row, field));
+    return m_source->dataSet()->text(row, field);
 }
 
 } // namespace store

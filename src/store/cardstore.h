@@ -1,24 +1,24 @@
 #pragma once
 
 #include "report/pipeline.h"
+#include "store/snapshot.h"
+#include "store/storenames.h"
 
-#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <sys/types.h>
+#include <ctime>
+
+struct sqlite3;
+
 // The card store: a SQLite file opened read-only and shared, reached through
 // a small data chain named as in the main window: connection, query data set,
 // data source, report pipeline. Every failure is thrown as Failure carrying
-// the data layer's own message.
+// the data layer's own message, in Italian.
 namespace store {
-
-// "Provider=...;Data Source=Data.prm;Mode=Share Deny None;"
-inline constexpr char cardStoreConnectionString[] =
-    "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Data.prm;Mode=Share Deny None;";
-inline constexpr char startQuery[] = "select * from Cartelle";
-inline constexpr char selectionQueryPrefix[] = "SELECT * FROM CARTELLE WHERE ID >= 1 AND ID <=";
 
 // "SELECT * FROM CARTELLE WHERE ID >= 1 AND ID <=" followed directly by the count.
 QString selectionQuery(int cardCount);
@@ -32,6 +32,25 @@ QString connectionStringValue(const QString &connectionString, QStringView key);
 // unchanged, anything else (a blob) nothing.
 QString valueText(const QVariant &value);
 
+// SQLite's own handle of an open connection made by Qt's driver.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+
+// What identifies the file a connection reads: another file put at the
+// path (a copy, a rename, a new store), or this one changed, differs.
+struct FileState
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool hasWal = false;       // a write-ahead log beside the store
+    off_t walSize = 0;
+    timespec walModified{};
+
+    friend bool operator==(const FileState &a, const FileState &b);
+};
+
 class Connection
 {
 public:
@@ -40,20 +59,44 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // The file is the connection string's data source...
     void setConnectionString(const QString &text);
     QString connectionString() const { return m_connectionString; }
+    // ...or a path given as it is, whatever characters its name holds.
+    void setDatabaseFile(const QString &path);
+    QString databaseFile() const { return m_file; }
 
-    // Connects to the file the connection string names, resolved against the
-    // working folder at this moment; never creates or locks it.
+    // Connects to the file, resolved against the working folder at this
+    // moment. Opens only a regular file, never creates, locks out or writes
+    // anything, and refuses a damaged one. A missing file's message names
+    // the full path tried.
     void open();
     void close();
     bool isConnected() const;
+    // False once the file at the connected path is another one, has changed,
+    // or is gone: the connection then reads what is no longer the store.
+    bool isCurrent() const;
 
     QSqlDatabase database() const;
+    sqlite3 *handle() const;
 
 private:
+    void prepareCardView();
+
     QString m_connectionString;
+    QString m_file;
     QString m_connectionName;   // unique QSqlDatabase connection name
+    QString m_path;             // absolute, while connected
+    FileState m_state;
+};
+
+// Bounds on one query's snapshot, far above any real store, so that a view
+// without end or a looping one ends in a message instead of a hang or a crash.
+struct ReadLimits
+{
+    qint64 rows = 20'000'000;
+    qint64 bytes = qint64(1) << 30;
+    int seconds = 30;
 };
 
 // A query whose result is read whole when it opens: a client-side snapshot
@@ -65,24 +108,30 @@ public:
 
     void setCommandText(const QString &sql) { m_commandText = sql; }
     QString commandText() const { return m_commandText; }
+    void setReadLimits(const ReadLimits &limits) { m_limits = limits; }
 
-    // Connects first when the connection is closed. On failure the data set
-    // stays closed and the message is the data layer's.
+    // Connects first when the connection is closed, or connects again when
+    // the store's file was replaced or changed since. On failure the data
+    // set stays closed and the message is the data layer's.
     void open();
     void close();
     bool isActive() const { return m_active; }
 
-    int rowCount() const { return int(m_rows.size()); }
-    QStringList fieldNames() const { return m_fieldNames; }
+    int rowCount() const { return m_snapshot.rowCount(); }
+    QStringList fieldNames() const { return m_snapshot.fieldNames(); }
     int fieldIndex(const QString &name) const;   // without regard to case; -1 if absent
-    QVariant value(int row, int field) const;
+    QVariant value(int row, int field) const { return m_snapshot.value(row, field); }
+    // valueText(value(row, field)), faster for the cells of a card.
+    QString text(int row, int field) const;
 
 private:
+    Snapshot read();
+
     Connection *m_connection;
     QString m_commandText;
+    ReadLimits m_limits;
     bool m_active = false;
-    QStringList m_fieldNames;
-    QList<QList<QVariant>> m_rows;
+    Snapshot m_snapshot;
 };
 
 class DataSource

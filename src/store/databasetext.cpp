@@ -35,6 +35,8 @@ constexpr Wording fixedTexts[] = {
     {"bad parameter or other API misuse", "parametro errato o uso scorretto dell'interfaccia"},
     {"column index out of range", "indice di colonna fuori intervallo"},
     {"unknown error", "errore sconosciuto"},
+    {"No file name specified", "manca il nome del file"},
+    {"std::bad_alloc", "memoria esaurita"},
 };
 
 // Messages that end in a name: the English head, then the Italian text with
@@ -45,6 +47,8 @@ constexpr Wording namedTexts[] = {
     {"ambiguous column name: ", "il nome di colonna %1 è ambiguo"},
     {"UNIQUE constraint failed: ", "valore già presente in %1"},
     {"NOT NULL constraint failed: ", "manca un valore obbligatorio in %1"},
+    {"no such module: ", "il modulo %1 non è disponibile"},
+    {"no such function: ", "la funzione %1 non esiste"},
 };
 
 } // namespace
@@ -54,6 +58,15 @@ QString italianDatabaseText(const QString &sqliteText)
     for (const Wording &wording : fixedTexts) {
         if (sqliteText == QLatin1String(wording.english))
             return QString::fromUtf8(wording.italian);
+    }
+    // malformed database schema (NAME) - REASON, the reason one of SQLite's own texts
+    static const QLatin1String schemaHead("malformed database schema ");
+    if (sqliteText.startsWith(schemaHead)) {
+        QString rest = sqliteText.sliced(schemaHead.size());
+        const qsizetype dash = rest.indexOf(QLatin1String(" - "));
+        if (dash >= 0)
+            rest = rest.first(dash + 3) + italianDatabaseText(rest.sliced(dash + 3));
+        return QStringLiteral("lo schema del database è danneggiato ") + rest;
     }
     for (const Wording &wording : namedTexts) {
         const QLatin1String head(wording.english);

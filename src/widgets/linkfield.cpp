@@ -1,9 +1,13 @@
 #include "widgets/linkfield.h"
 
+#include "report/fonts.h"
+
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -20,7 +24,7 @@ LinkField::LinkField(QWidget *parent)
     underlined.setUnderline(true);
     setFont(underlined);
     followWindowColour();
-    setFixedHeight(automaticHeight());
+    placeTextLine();
 
     // A link longer than the field shows its beginning, not where setText
     // leaves the cursor.
@@ -89,7 +93,7 @@ void LinkField::changeEvent(QEvent *event)
         followWindowColour();
     else if (event->type() == QEvent::FontChange) {
         keepUnderlined();
-        setFixedHeight(automaticHeight());
+        placeTextLine();
     }
     QLineEdit::changeEvent(event);
 }
@@ -118,7 +122,19 @@ void LinkField::keepUnderlined()
 int LinkField::automaticHeight() const
 {
     // One line and QLineEdit's own margin of 1 px above and below it.
-    return fontMetrics().height() + 2;
+    return report::fonts::lineMetrics(font()).height() + 2;
+}
+
+void LinkField::placeTextLine()
+{
+    // QLineEdit centres the substitute font's shorter line; margins as large
+    // as the named line's surplus above and below put the baseline where the
+    // named font would, level with a label's text beside the field.
+    const report::fonts::LineMetrics line = report::fonts::lineMetrics(font());
+    const QFontMetrics own = fontMetrics();
+    setTextMargins(0, std::max(0, line.ascent - own.ascent()), 0,
+                   std::max(0, line.descent - own.descent()));
+    setFixedHeight(automaticHeight());
 }
 
 } // namespace widgets

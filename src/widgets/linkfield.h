@@ -39,6 +39,7 @@ private:
     void followWindowColour();
     void keepUnderlined();
     int automaticHeight() const;
+    void placeTextLine();
 
     OpenHook m_openHook;
     bool m_leftPressed = false;

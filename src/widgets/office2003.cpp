@@ -69,4 +69,33 @@ QColor editorFrameColour()
     return QColor(127, 157, 185);
 }
 
+QColor focusedEditorFrameColour()
+{
+    return QColor(0, 0, 128);
+}
+
+QPalette palette()
+{
+    // The classic light desktop colours the window layouts were drawn for.
+    const QColor buttonFace(240, 240, 240);
+    const QColor text(0, 0, 0);
+    const QColor greyText(109, 109, 109);
+    QPalette colours(text, buttonFace, QColor(255, 255, 255), QColor(160, 160, 160),
+                     QColor(160, 160, 160), text, QColor(255, 255, 255));
+    colours.setColor(QPalette::Midlight, QColor(227, 227, 227));
+    colours.setColor(QPalette::Shadow, QColor(105, 105, 105));
+    colours.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+    colours.setColor(QPalette::Highlight, QColor(0, 120, 215));
+    colours.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    colours.setColor(QPalette::Link, QColor(0, 0, 255));
+    colours.setColor(QPalette::LinkVisited, QColor(128, 0, 128));
+    colours.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    colours.setColor(QPalette::ToolTipText, text);
+    colours.setColor(QPalette::PlaceholderText, greyText);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        colours.setColor(QPalette::Disabled, role, greyText);
+    colours.setColor(QPalette::Disabled, QPalette::Base, buttonFace);
+    return colours;
+}
+
 } // namespace widgets::office2003

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QRect>
 
 class QPainter;
@@ -18,7 +19,14 @@ void paintButtonFace(QPainter &painter, const QRect &rect, ButtonState state);
 // Fills rect with the status bar's gradient and a separating line at its top.
 void paintStatusBar(QPainter &painter, const QRect &rect);
 
-// Colour of the thin flat frame around editors.
+// Colour of the thin flat frame around editors, and of that frame around
+// the editor that has the keyboard focus.
 QColor editorFrameColour();
+QColor focusedEditorFrameColour();
+
+// The light palette of our windows. They paint fixed light gradients, so
+// their texts must not take a dark desktop theme's light colours: every
+// window of ours sets this palette on itself.
+QPalette palette();
 
 } // namespace widgets::office2003

@@ -1,6 +1,7 @@
 #include "widgets/picturebutton.h"
 
 #include "widgets/office2003.h"
+#include "widgets/textline.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -123,8 +124,7 @@ void PictureButton::paintEvent(QPaintEvent *)
 
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                    QPalette::ButtonText));
-    painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     text());
+    drawTextLine(painter, captionRect(), Qt::AlignVCenter, text());
 
     if (hasFocus()) {
         QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);

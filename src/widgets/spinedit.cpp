@@ -165,9 +165,28 @@ private:
     bool m_down = false;
 };
 
+// The number's editor. Being read-only it shows no caret, so while it has
+// the keyboard focus it draws a dotted rectangle round the number instead.
+class NumberEditor : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+};
+
 SpinEdit::SpinEdit(QWidget *parent)
     : QWidget(parent)
-    , m_editor(new QLineEdit(this))
+    , m_editor(new NumberEditor(this))
     , m_repeatTimer(new QTimer(this))
 {
     // The editor only shows and selects the number: typing is refused in
@@ -263,6 +282,10 @@ bool SpinEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor && event->type() == QEvent::KeyPress)
         return handleEditorKey(static_cast<QKeyEvent *>(event));
+    // The frame shows whether the keyboard is here.
+    if (watched == m_editor
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -327,7 +350,8 @@ void SpinEdit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().brush(QPalette::Base));
-    painter.setPen(office2003::editorFrameColour());
+    painter.setPen(m_editor->hasFocus() ? office2003::focusedEditorFrameColour()
+                                        : office2003::editorFrameColour());
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

@@ -16,6 +16,8 @@ class StepButton;
 // A whole-number field that is changed only by stepping: four step buttons
 // laid out [-10][-1] number [+1][+10], Ctrl with the arrow and page keys, and
 // the wheel while focused. The number cannot be typed over, only selected.
+// With the keyboard focus its frame turns dark blue and a dotted rectangle
+// rings the number, since a read-only editor shows no caret.
 class SpinEdit : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "widgets/statusbar.h"
 
 #include "widgets/office2003.h"
+#include "widgets/textline.h"
 
 #include <QPainter>
 
@@ -33,7 +34,7 @@ void StatusBar::paintEvent(QPaintEvent *)
     const QRect panel = rect().adjusted(textInset, 0, -textInset, 0);
     painter.setClipRect(panel);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(panel, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+    drawTextLine(painter, panel, Qt::AlignVCenter, m_text);
 }
 
 } // namespace widgets

@@ -4,6 +4,7 @@
 #include "base/failure.h"
 #include "report/fonts.h"
 #include "sheets/boardsheet.h"
+#include "store/storenames.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ int runBoardCommand(const QStringList &arguments)
         report::fonts::loadApplicationFonts();
         report::Layout layout = sheets::boardSheetLayout();
         const std::unique_ptr<report::ReportRun> run = sheets::boardSheetRuns(layout)();
-        writeRunToPdf(*run, pdf);
+        // The board reads no store, but its PDF must not take the place of one.
+        writeRunToPdf(*run, pdf, {QString::fromLatin1(store::storeFileName)});
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool board: ") + failure.message());
         return exitFailure;

@@ -49,7 +49,7 @@ int runCardsCommand(const QStringList &arguments)
     QString pdf;
     int count = 1;
     QString series = QStringLiteral("A");
-    QString storeFile = QStringLiteral("Data.prm");
+    QString storeFile = QString::fromLatin1(store::storeFileName);
 
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -80,15 +80,11 @@ int runCardsCommand(const QStringList &arguments)
     }
     if (pdf.isEmpty())
         return usageError(QStringLiteral("manca --pdf OUT"));
-    if (storeFile.contains(u';'))
-        return usageError(QStringLiteral("nome di archivio non valido: %1").arg(storeFile));
 
     try {
         report::fonts::loadApplicationFonts();
         store::Connection connection;
-        connection.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Mode=Share Deny None;")
-                .arg(storeFile));
+        connection.setDatabaseFile(storeFile);
         store::QueryDataSet selection(&connection);
         store::DataSource source(&selection);
         store::DBPipeline pipeline(&source);
@@ -96,7 +92,9 @@ int runCardsCommand(const QStringList &arguments)
         report::Layout layout = sheets::cardSheetLayout();
         const std::unique_ptr<report::ReportRun> run =
             sheets::cardSheetRuns(layout, pipeline, count, series)();
-        writeRunToPdf(*run, pdf);
+        // Neither the store read nor the one in the working folder may be
+        // overwritten by the PDF, however their names are written.
+        writeRunToPdf(*run, pdf, {storeFile, QString::fromLatin1(store::storeFileName)});
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool cards: ") + failure.message());
         return exitFailure;

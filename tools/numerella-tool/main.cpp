@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "base/outputfile.h"
 #include "report/translations.h"
+#include "store/databasetext.h"
 
 #include <QGuiApplication>
 
@@ -80,5 +82,15 @@ int main(int argc, char *argv[])
         printError(QStringLiteral("numerella-tool: comando sconosciuto: %1\n").arg(name) + usage());
         return exitUsage;
     }
-    return command->run(arguments);
+    // An interrupted command leaves no half-written file behind.
+    base::removeOutputOnSignals();
+    try {
+        return command->run(arguments);
+    } catch (const std::exception &exception) {
+        // Commands catch their own failures; what is left is the system's
+        // (memory running out), never to end the tool with an abort.
+        printError(QStringLiteral("numerella-tool %1: %2")
+                       .arg(name, store::italianDatabaseText(QString::fromLocal8Bit(exception.what()))));
+        return exitFailure;
+    }
 }

@@ -1,9 +1,7 @@
 #include "pdfoutput.h"
 
-#include "base/failure.h"
+#include "base/outputfile.h"
 #include "report/pdfexport.h"
-
-#include <QSaveFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -23,7 +21,7 @@ void drawProgress(int done, int total)
 
 } // namespace
 
-void writeRunToPdf(report::ReportRun &run, const QString &path)
+void writeRunToPdf(report::ReportRun &run, const QString &path, const QStringList &inputs)
 {
     run.layoutAll();
     report::PageProgress progress;
@@ -38,12 +36,7 @@ void writeRunToPdf(report::ReportRun &run, const QString &path)
             return true;
         };
     }
-    // The file appears only when it is whole: a failure leaves no file and
-    // no half-written one in its place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    report::writePdf(run, report::allPages(run), file, progress);
-    if (!file.commit())
-        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    base::writeOutputFile(path, [&run, &progress](QIODevice &out) {
+        return report::writePdf(run, report::allPages(run), out, progress);
+    }, inputs);
 }

@@ -3,7 +3,9 @@
 #include "report/run.h"
 
 #include <QString>
+#include <QStringList>
 
 // Lays a run out and writes it to a PDF file, with a progress bar on stderr
-// when that is a terminal. Throws Failure; the file appears only when whole.
-void writeRunToPdf(report::ReportRun &run, const QString &path);
+// when that is a terminal. Throws Failure; the file appears only when whole,
+// and never in place of one of the files the run reads (inputs).
+void writeRunToPdf(report::ReportRun &run, const QString &path, const QStringList &inputs);

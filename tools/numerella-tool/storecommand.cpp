@@ -108,7 +108,8 @@ int runStoreCommand(const QStringList &arguments)
             return exitFailure;
         }
     } catch (const Failure &failure) {
-        printError(QStringLiteral("numerella-tool store: impossibile creare %1: %2").arg(file, failure.message()));
+        // Failures of writing name the file themselves.
+        printError(QStringLiteral("numerella-tool store: ") + failure.message());
         return exitFailure;
     }
     printOut(QStringLiteral("creato %1: %2 cartelle, seme %3").arg(file).arg(*cardCount).arg(*seed));

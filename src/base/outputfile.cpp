@@ -1,0 +1,329 @@
+#include "base/outputfile.h"
+
+#include "base/failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace base {
+
+namespace {
+
+// A failed system call inside the writer, turned into a Failure naming the
+// output at its edge.
+struct SystemError
+{
+    int error;
+};
+
+// The one temporary name an output may have at a time, for the signal
+// handler: plain storage, written before the name exists on disk.
+char pendingName[PATH_MAX + 1];
+volatile std::sig_atomic_t hasPendingName = 0;
+
+void setPendingName(const QByteArray &name)
+{
+    hasPendingName = 0;
+    if (name.size() > PATH_MAX)
+        return;
+    std::memcpy(pendingName, name.constData(), size_t(name.size()) + 1);
+    hasPendingName = 1;
+}
+
+void clearPendingName()
+{
+    hasPendingName = 0;
+}
+
+extern "C" void removePendingAndDie(int signalNumber)
+{
+    if (hasPendingName)
+        ::unlink(pendingName);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+Failure cannotWrite(const QString &path, int error)
+{
+    return Failure(QStringLiteral("impossibile scrivere '%1': %2").arg(path, systemErrorText(error)));
+}
+
+// Writes to a file descriptor through a buffer of its own, keeping the
+// first error: PDF writers ignore what write() returns, so the caller reads
+// the error back when the content is complete.
+class DescriptorDevice : public QIODevice
+{
+public:
+    explicit DescriptorDevice(int descriptor)
+        : m_descriptor(descriptor)
+    {
+        QIODevice::open(QIODevice::WriteOnly);
+    }
+
+    int error() const { return m_error; }
+
+    bool flushBuffer()
+    {
+        const char *data = m_buffer.constData();
+        qsizetype left = m_buffer.size();
+        while (left > 0 && m_error == 0) {
+            const ssize_t written = ::write(m_descriptor, data, size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                m_error = written < 0 ? errno : ENOSPC;
+                setErrorString(systemErrorText(m_error));
+                break;
+            }
+            data += written;
+            left -= written;
+        }
+        m_buffer.clear();
+        return m_error == 0;
+    }
+
+    bool seek(qint64 position) override
+    {
+        // Appends only: a writer that seeks back would get wrong bytes.
+        return position == pos() && QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_error != 0)
+            return -1;
+        m_buffer.append(data, qsizetype(size));
+        if (m_buffer.size() >= bufferSize && !flushBuffer())
+            return -1;
+        return size;
+    }
+
+private:
+    static constexpr qsizetype bufferSize = 1 << 16;
+
+    int m_descriptor;
+    int m_error = 0;
+    QByteArray m_buffer;
+};
+
+// The file being written until it takes its name: unnamed where the file
+// system allows it, else under a short hidden name removed on any failure.
+class PendingFile
+{
+public:
+    explicit PendingFile(const QByteArray &folder)
+        : m_folder(folder)
+    {
+        m_descriptor = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_descriptor >= 0)
+            return;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            throw SystemError{errno};
+        m_name = folder + "/.numerella-XXXXXX";
+        m_descriptor = ::mkostemp(m_name.data(), O_CLOEXEC);
+        if (m_descriptor < 0)
+            throw SystemError{errno};
+        setPendingName(m_name);
+        // mkstemp makes the file private; give it what a new file gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(m_descriptor, 0666 & ~mask);
+    }
+
+    ~PendingFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        if (!m_name.isEmpty()) {
+            ::unlink(m_name.constData());
+            clearPendingName();
+        }
+    }
+
+    int descriptor() const { return m_descriptor; }
+
+    // Gives the written file the name target: only if no file has it when
+    // replace is false (returns false then), else replacing it in one step.
+    bool install(const QByteArray &target, bool replace)
+    {
+        if (m_name.isEmpty()) {
+            if (!replace)
+                return linkUnnamed(target);
+            // rename() alone replaces; the unnamed file first needs a name of its own.
+            for (;;) {
+                const QByteArray name = m_folder + "/.numerella-"
+                    + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+                setPendingName(name);
+                if (linkUnnamed(name)) {
+                    m_name = name;
+                    break;
+                }
+            }
+        }
+        if (replace) {
+            if (::rename(m_name.constData(), target.constData()) != 0)
+                throw SystemError{errno};
+        } else {
+            if (::link(m_name.constData(), target.constData()) != 0) {
+                if (errno == EEXIST)
+                    return false;
+                throw SystemError{errno};
+            }
+            ::unlink(m_name.constData());
+        }
+        m_name.clear();
+        clearPendingName();
+        return true;
+    }
+
+private:
+    // False when a file already has the name.
+    bool linkUnnamed(const QByteArray &name)
+    {
+        if (::linkat(m_descriptor, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+        // Without CAP_DAC_READ_SEARCH the descriptor is linked through /proc.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_descriptor);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+        throw SystemError{errno};
+    }
+
+    QByteArray m_folder;
+    QByteArray m_name;   // empty while the file has no name
+    int m_descriptor = -1;
+};
+
+void syncFolder(const QByteArray &folder)
+{
+    // Makes the new name survive a power cut; the file itself is already
+    // complete and in place, so a file system that cannot sync a folder
+    // changes nothing for the user.
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+} // namespace
+
+QString systemErrorText(int error)
+{
+    switch (error) {
+    case ENOSPC: return QStringLiteral("spazio esaurito sul disco");
+    case EDQUOT: return QStringLiteral("quota del disco esaurita");
+    case EFBIG: return QStringLiteral("file troppo grande");
+    case EIO: return QStringLiteral("errore di lettura o scrittura sul disco");
+    case EACCES:
+    case EPERM: return QStringLiteral("permesso negato");
+    case EROFS: return QStringLiteral("file system di sola lettura");
+    case ENOENT: return QStringLiteral("file o cartella inesistente");
+    case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
+    case EISDIR: return QStringLiteral("è una cartella");
+    case ENAMETOOLONG: return QStringLiteral("nome del file troppo lungo");
+    case EEXIST: return QStringLiteral("il file esiste già");
+    case ELOOP: return QStringLiteral("troppi collegamenti simbolici");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("troppi file aperti");
+    case ENOMEM: return QStringLiteral("memoria esaurita");
+    case EBUSY: return QStringLiteral("file o dispositivo occupato");
+    case ETXTBSY: return QStringLiteral("file in uso");
+    case EXDEV: return QStringLiteral("file su dischi diversi");
+    case EMLINK: return QStringLiteral("troppi collegamenti al file");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const QStringList &inputs,
+                             bool replaceExisting)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.fileName().isEmpty())
+        throw Failure(QStringLiteral("impossibile scrivere '%1': manca il nome del file").arg(path));
+
+    struct stat existing;
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        throw cannotWrite(path, errno);
+    QByteArray target;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode))
+            throw cannotWrite(path, EISDIR);
+        if (!S_ISREG(existing.st_mode)) {
+            throw Failure(QStringLiteral("impossibile scrivere '%1': non è un file normale "
+                                         "(è un dispositivo, una pipe o un socket)").arg(path));
+        }
+        for (const QString &input : inputs) {
+            struct stat read;
+            if (::stat(QFile::encodeName(input).constData(), &read) == 0 && read.st_dev == existing.st_dev
+                && read.st_ino == existing.st_ino) {
+                throw Failure(QStringLiteral("impossibile scrivere '%1': è lo stesso file di '%2', "
+                                             "che non si può sovrascrivere").arg(path, input));
+            }
+        }
+        if (!replaceExisting)
+            return OutputResult::Exists;
+        // Through a symbolic link: the file it leads to is the one replaced.
+        char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+        if (!real)
+            throw cannotWrite(path, errno);
+        target = real;
+        std::free(real);
+    } else {
+        target = QFile::encodeName(info.absoluteFilePath());
+    }
+    const QByteArray folder = target.left(target.lastIndexOf('/'));
+
+    try {
+        PendingFile file(folder.isEmpty() ? QByteArray("/") : folder);
+        {
+            DescriptorDevice device(file.descriptor());
+            if (!fill(device))
+                return OutputResult::Stopped;
+            if (device.error() == 0)
+                device.flushBuffer();
+            if (device.error() != 0)
+                throw cannotWrite(path, device.error());
+        }
+        if (exists && ::fchmod(file.descriptor(), existing.st_mode & 07777) != 0)
+            throw SystemError{errno};
+        if (::fsync(file.descriptor()) != 0)
+            throw SystemError{errno};
+        // The descriptor stays open until the file has its name: an unnamed
+        // file vanishes with its last descriptor.
+        if (!file.install(target, replaceExisting))
+            return OutputResult::Exists;
+    } catch (const SystemError &failed) {
+        throw cannotWrite(path, failed.error);
+    }
+    syncFolder(folder);
+    return OutputResult::Written;
+}
+
+void removeOutputOnSignals()
+{
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signalNumber, removePendingAndDie);
+}
+
+} // namespace base
