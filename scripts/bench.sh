@@ -11,3 +11,6 @@ for bench in build/release/bench/bench_*; do
     echo "== $(basename "$bench")"
     "$bench" build/release
 done
+
+echo "== bench_pdf (against the Cairo drawing of the same sheet)"
+/usr/bin/python3 bench/bench_pdf.py build/release

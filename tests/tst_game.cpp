@@ -7,6 +7,7 @@
 #include "gamefixtures.h"
 #include "base/failure.h"
 #include "report/fonts.h"
+#include "report/pdfexport.h"
 #include "report/render.h"
 #include "sheets/verbalesheet.h"
 #include "store/cardgenerator.h"
@@ -615,7 +616,7 @@ void TestGame::verbalePdfReadsBack()
     run->layoutAll();
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(report::writePdf(*run, file));
+    report::writePdf(*run, report::allPages(*run), file);
     file.close();
 
     QProcess text;

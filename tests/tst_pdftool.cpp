@@ -323,20 +323,20 @@ void TestPdfTool::fullDiskKeepsEarlierFile()
     QFETCH(QString, limit);
     QFETCH(QString, reason);
 
-    // 6000 cards are asked, 23 stored: five pages of some 60 kB.
+    // 6000 cards are asked, 23 stored: five pages of some 30 kB.
     QString folder = m_folder->path();
     std::function<void()> inChild;
     if (limit == u"rlimit") {
         inChild = [] {
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit size{40000, 40000};
+            const rlimit size{20000, 20000};
             ::setrlimit(RLIMIT_FSIZE, &size);
         };
     } else {
         folder = m_folder->filePath(QStringLiteral("piccolo"));
         QVERIFY(QDir().mkdir(folder));
         if (::geteuid() != 0
-            || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=48k", "tmpfs", folder}) != 0)
+            || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=20k", "tmpfs", folder}) != 0)
             QSKIP("a small file system needs a tmpfs mount, which this machine refuses");
     }
     const QString pdf = folder + QStringLiteral("/cartelle.pdf");

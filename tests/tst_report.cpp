@@ -1,6 +1,6 @@
 #include "report/fonts.h"
 #include "report/run.h"
-#include "report/textmeasure.h"
+#include "report/textshaper.h"
 #include "testpipeline.h"
 
 #include <QtTest>
@@ -220,7 +220,7 @@ void TestReport::fittedLabels()
     run.layoutAll();
     const QRectF box = run.page(0).find(QStringLiteral("label")).first()->box;
 
-    TextMeasure measure;
+    TextShaper measure;
     QCOMPARE(box.width(), measure.widthMm(label.font, text));
     QCOMPARE(box.height(), measure.lineHeightMm(label.font));
     QCOMPARE(box.top(), 11.0);
@@ -240,7 +240,7 @@ void TestReport::textBlockBreaksCharacterByCharacter()
     block.kind = ElementKind::TextBlock;
     block.align = HAlign::Center;
     block.font = FontStyle{QStringLiteral("Courier New"), 10};
-    TextMeasure measure;
+    TextShaper measure;
     const qreal charMm = measure.widthMm(block.font, QStringLiteral("x"));
     const qreal lineMm = measure.lineHeightMm(block.font);
     // Room for seven characters a line and two and a half lines.

@@ -41,11 +41,22 @@ struct Command
     QString text() const { return lines.join(QLatin1Char('\n')); }
 };
 
+// The commands one band put on the page, and where the band lies: a detail
+// band puts the same elements at another place on every row, which lets an
+// exporter find what repeats.
+struct BandSpan
+{
+    qsizetype first = 0;    // index into Page::commands
+    qsizetype count = 0;
+    QPointF originMm;       // the band's top-left corner on the paper
+};
+
 struct Page
 {
     int number = 0;         // from 1
     QSizeF paperMm;
     QList<Command> commands;
+    QList<BandSpan> bands;  // in drawing order, covering every command
     std::shared_ptr<const Layout> layout;   // keeps the fonts and pictures the commands point to
 
     // The commands of one element, in drawing order (a detail element appears once per band).

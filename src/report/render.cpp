@@ -3,20 +3,10 @@
 #include "base/failure.h"
 #include "report/painter.h"
 
-#include <QPageLayout>
-#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 
 namespace report {
-
-namespace {
-
-// A hundredth of a millimetre: ten times finer than a 1200 dpi printer can
-// place ink, and coarse enough that coordinates stay short numbers.
-constexpr int pdfResolution = 2540;
-
-} // namespace
 
 QList<int> allPages(const ReportRun &run)
 {
@@ -48,18 +38,6 @@ bool paintPages(const ReportRun &run, QPagedPaintDevice &device, const QList<int
     if (!painter.end())
         throw Failure(QStringLiteral("Impossibile completare la stampa"));
     return true;
-}
-
-bool writePdf(const ReportRun &run, QIODevice &out, const PageProgress &progress)
-{
-    QPdfWriter writer(&out);
-    writer.setResolution(pdfResolution);
-    writer.setTitle(run.layout().documentName);
-    writer.setCreator(QStringLiteral("Numerella"));
-    const QSizeF paperMm(run.layout().paperWidthUm / 1000.0, run.layout().paperHeightUm / 1000.0);
-    writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter),
-                                     QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
-    return paintPages(run, writer, allPages(run), progress);
 }
 
 } // namespace report

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class QIODevice;
 class QPagedPaintDevice;
 
 namespace report {
@@ -24,9 +23,5 @@ bool paintPages(const ReportRun &run, QPagedPaintDevice &device, const QList<int
 
 // Every page index of a laid-out run, from the first.
 QList<int> allPages(const ReportRun &run);
-
-// Writes every page as a PDF into out; returns false when stopped. Errors of
-// the device stay in it for the caller (base::writeOutputFile) to report.
-bool writePdf(const ReportRun &run, QIODevice &out, const PageProgress &progress = {});
 
 } // namespace report

@@ -1,6 +1,6 @@
 #include "report/run.h"
 
-#include "report/textmeasure.h"
+#include "report/paper.h"
 
 #include <QRegularExpression>
 
@@ -88,7 +88,7 @@ Page ReportRun::page(int index) const
 
     Page page;
     page.number = index + 1;
-    page.paperMm = QSizeF(toMm(layout.paperWidthUm), toMm(layout.paperHeightUm));
+    page.paperMm = paperSizeMm(layout);
     page.layout = m_layout;
 
     const int firstBand = m_pageFirstBand.at(index);
@@ -107,9 +107,10 @@ Page ReportRun::page(int index) const
 
 void ReportRun::appendElements(Page &page, const Band &band, qreal topMm, int row) const
 {
-    TextMeasure &measure = m_measure;
+    TextShaper &measure = m_shaper;
     const qreal leftMm = toMm(m_layout->marginLeftUm);
     const bool isDetail = &band == &m_layout->detail;
+    page.bands.append(BandSpan{page.commands.size(), band.elements.size(), QPointF(leftMm, topMm)});
 
     for (qsizetype i = 0; i < band.elements.size(); ++i) {
         const Element &element = band.elements.at(i);

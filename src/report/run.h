@@ -3,7 +3,7 @@
 #include "report/layout.h"
 #include "report/page.h"
 #include "report/pipeline.h"
-#include "report/textmeasure.h"
+#include "report/textshaper.h"
 
 #include <QDateTime>
 #include <QList>
@@ -63,7 +63,7 @@ private:
     bool m_laidOut = false;
     int m_positionUm = 0;              // first-pass cursor on the current page
     QList<int> m_pageFirstBand;        // first detail band of every page
-    mutable TextMeasure m_measure;
+    mutable TextShaper m_shaper;
 };
 
 } // namespace report

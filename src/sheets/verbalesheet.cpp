@@ -1,6 +1,6 @@
 #include "sheets/verbalesheet.h"
 
-#include "report/textmeasure.h"
+#include "report/textshaper.h"
 #include "sheets/elements.h"
 
 #include <QLocale>
@@ -125,7 +125,7 @@ void VerbaleRows::addWrapped(const QString &heading, const QString &text)
 {
     // The text column holds one line per band: break the text between words
     // where it would pass the column, and each line of a note where it ends.
-    report::TextMeasure measure;
+    report::TextShaper measure;
     const qreal widthMm = textWidthUm / 1000.0;
     QString pendingHeading = heading;
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {

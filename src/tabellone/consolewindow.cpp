@@ -4,6 +4,7 @@
 #include "base/outputfile.h"
 #include "game/storecards.h"
 #include "game/verbaledata.h"
+#include "report/pdfexport.h"
 #include "report/render.h"
 #include "report/run.h"
 #include "report/ui/previewwindow.h"
@@ -425,7 +426,10 @@ void ConsoleWindow::showVerbale()
             const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(lines)();
             run->layoutAll();
             const QStringList inputs = {m_session->file().path(), m_session->file().setup().storePath};
-            base::writeOutputFile(path, [&run](QIODevice &out) { return report::writePdf(*run, out); }, inputs);
+            base::writeOutputFile(path, [&run](QIODevice &out) {
+                report::writePdf(*run, report::allPages(*run), out);
+                return true;
+            }, inputs);
         });
     });
     dialog.resize(560, 320);

@@ -1,7 +1,7 @@
 #include "pdfoutput.h"
 
 #include "base/outputfile.h"
-#include "report/render.h"
+#include "report/pdfexport.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -37,6 +37,6 @@ void writeRunToPdf(report::ReportRun &run, const QString &path, const QStringLis
         };
     }
     base::writeOutputFile(path, [&run, &progress](QIODevice &out) {
-        return report::writePdf(run, out, progress);
+        return report::writePdf(run, report::allPages(run), out, progress);
     }, inputs);
 }

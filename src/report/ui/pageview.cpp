@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "report/painter.h"
+#include "report/paper.h"
 #include "report/run.h"
 
 #include <QKeyEvent>
@@ -81,7 +82,7 @@ void PageView::setRun(const ReportRun *run)
     m_failedPages.clear();
     m_currentPage = 0;
     if (run)
-        m_paperMm = QSizeF(run->layout().paperWidthUm / 1000.0, run->layout().paperHeightUm / 1000.0);
+        m_paperMm = paperSizeMm(run->layout());
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     relayout();

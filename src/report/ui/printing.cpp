@@ -2,12 +2,11 @@
 
 #include "base/failure.h"
 #include "report/layout.h"
+#include "report/paper.h"
+#include "report/pdfexport.h"
 #include "report/run.h"
 
 #include <QBuffer>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -22,9 +21,6 @@ namespace {
 // Qt keeps the CUPS job options of its print dialog in a print-engine
 // property it does not publish, as a list of names each followed by its value.
 constexpr auto cupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
-// Same resolution as the PDF files the program writes.
-constexpr int pdfResolution = 2540;
 
 QStringList dialogCupsOptions(const QPrinter &printer)
 {
@@ -50,19 +46,6 @@ QPageRanges chosenRanges(const QPrinter &printer)
     if (printer.printRange() == QPrinter::AllPages)
         return QPageRanges::fromString(dialogCupsOption(printer, QLatin1StringView("page-ranges")));
     return QPageRanges();
-}
-
-// The PDF that CUPS receives: the chosen pages, once each, in print order.
-void writeJobPdf(const ReportRun &run, const QList<int> &pageIndexes, QIODevice &out)
-{
-    QPdfWriter writer(&out);
-    writer.setResolution(pdfResolution);
-    writer.setTitle(run.layout().documentName);
-    writer.setCreator(QStringLiteral("Numerella"));
-    const QSizeF paperMm(run.layout().paperWidthUm / 1000.0, run.layout().paperHeightUm / 1000.0);
-    writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter), QPageLayout::Portrait,
-                                     QMarginsF(), QPageLayout::Millimeter));
-    paintPages(run, writer, pageIndexes);
 }
 
 QByteArray sidesOption(const QPrinter &printer)
@@ -96,7 +79,9 @@ bool sendToCups(const ReportRun &run, const QList<int> &pages, const QPrinter &p
     {
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
-        writeJobPdf(run, pages, buffer);
+        // The chosen pages, once each, in print order: CUPS is never asked
+        // to pick pages out of it again.
+        writePdf(run, pages, buffer);
     }
     CupsJob job(queue, printer.docName(), cupsJobOptions(printer));
     return job.send(pdf, progress);
@@ -110,12 +95,7 @@ void setUpPrinter(QPrinter &printer, const Layout &layout)
     // First, so that margins the printer cannot reach are accepted below.
     printer.setFullPage(true);
 
-    const QSizeF paperMm(layout.paperWidthUm / 1000.0, layout.paperHeightUm / 1000.0);
-    const bool landscape = paperMm.width() > paperMm.height();
-    // A page size is named upright; the orientation turns it.
-    printer.setPageSize(QPageSize(landscape ? paperMm.transposed() : paperMm, QPageSize::Millimeter));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+    printer.setPageLayout(pageLayout(layout));
 }
 
 QList<int> selectedPages(const QPrinter &printer, int pageCount)
