@@ -516,7 +516,13 @@ void TestCardTool::toolInterruptedLeavesNothing()
             QVERIFY(writeFile(path, "earlier"));
             continue;
         }
-        QCOMPARE(fileBytes(path), QByteArray("earlier"));
+        // A signal that lands after the finished store took its name, but
+        // before the process ended, still leaves the whole store.
+        if (fileBytes(path) != QByteArray("earlier")) {
+            QCOMPARE(readStore(path).size(), 20000);
+            QVERIFY(writeFile(path, "earlier"));
+            continue;
+        }
         ++interrupted;
     }
     QVERIFY(interrupted > 0);
