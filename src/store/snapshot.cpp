@@ -40,12 +40,15 @@ void Snapshot::appendRow(sqlite3_stmt *statement)
 {
     for (int field = 0; field < int(m_columns.size()); ++field) {
         Column &column = m_columns[size_t(field)];
-        switch (sqlite3_column_type(statement, field)) {
+        // One call into the statement per cell: each sqlite3_column_*() call
+        // takes the connection's lock, the value's own accessors do not.
+        sqlite3_value *value = sqlite3_column_value(statement, field);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             append(column, nullTag, 0);
             break;
         case SQLITE_INTEGER: {
-            const qint64 number = sqlite3_column_int64(statement, field);
+            const qint64 number = sqlite3_value_int64(value);
             if (number >= 0 && number < narrowLimit)
                 append(column, integerTag | quint32(number + integerBias), int(number) + 1);
             else if (number >= -integerBias && number < integerBias)
@@ -55,19 +58,19 @@ void Snapshot::appendRow(sqlite3_stmt *statement)
             break;
         }
         case SQLITE_FLOAT:
-            append(column, addOther(sqlite3_column_double(statement, field)), -1);
+            append(column, addOther(sqlite3_value_double(value)), -1);
             break;
         case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, field));
-            const int size = sqlite3_column_bytes(statement, field);
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const int size = sqlite3_value_bytes(value);
             m_textStarts.push_back(quint32(m_texts.size()));
             m_texts.append(text, size);
             append(column, textTag | quint32(m_textStarts.size() - 1), -1);
             break;
         }
         default: {
-            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, field));
-            const int size = sqlite3_column_bytes(statement, field);
+            const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+            const int size = sqlite3_value_bytes(value);
             append(column, addOther(QByteArray(bytes, size)), -1);
             break;
         }
