@@ -236,6 +236,7 @@ void TestPdfTool::outputNeverReplacesTheStore_data()
 
     QTest::newRow("the store in the working folder") << QStringList{"cards", "--pdf", "Data.prm"};
     QTest::newRow("the store named with a detour") << QStringList{"cards", "--pdf", "./sub/../Data.prm"};
+    QTest::newRow("a detour through a missing folder") << QStringList{"cards", "--pdf", "./manca/../Data.prm"};
     QTest::newRow("the store given by --store") << QStringList{"cards", "--store", "sub/../Data.prm", "--pdf", "Data.prm"};
     QTest::newRow("a symbolic link to the store") << QStringList{"cards", "--pdf", "link.prm"};
     QTest::newRow("a hard link to the store") << QStringList{"cards", "--pdf", "hard.prm"};

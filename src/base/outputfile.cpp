@@ -290,7 +290,17 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
         target = real;
         std::free(real);
     } else {
-        target = QFile::encodeName(info.absoluteFilePath());
+        // The folder as the system resolves it, never cleaned by text:
+        // "missing/../Data.prm" names no file, while its cleaned form would
+        // name the store beside it.
+        const QByteArray raw = QFile::encodeName(path);
+        const qsizetype slash = raw.lastIndexOf('/');
+        const QByteArray given = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : raw.left(slash);
+        char *real = ::realpath(given.constData(), nullptr);
+        if (!real)
+            throw cannotWrite(path, errno);
+        target = QByteArray(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + QFile::encodeName(info.fileName());
+        std::free(real);
     }
     const QByteArray folder = target.left(target.lastIndexOf('/'));
 
