@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -481,6 +483,24 @@ void TestGame::gameFileRefusesStore()
     const QString before = storecards::fileSha256(m_store);
     QVERIFY_THROWS_EXCEPTION(Failure, Session::start(setup, other));
     QCOMPARE(storecards::fileSha256(m_store), before);
+
+    // A card store in WAL mode picked as the game to resume is refused as it
+    // is: not even its journal mode is rewritten.
+    const QString wal = m_folder->filePath(QStringLiteral("wal.prm"));
+    QVERIFY(writeFixtureStore(wal, {}));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+        db.setDatabaseName(wal);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+    const QString walBefore = storecards::fileSha256(wal);
+    QVERIFY_THROWS_EXCEPTION(Failure, Session::resume(wal));
+    QCOMPARE(storecards::fileSha256(wal), walBefore);
 }
 
 void TestGame::sessionResumesAndRecords()

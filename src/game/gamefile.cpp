@@ -122,15 +122,17 @@ void GameFile::openDatabase(bool create)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE_NOCREATE"));
     if (!db.open())
         fail(m_path, db.lastError());
-    // A number is on the disk, journal and all, before the board shows it.
-    exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // Another file chosen by mistake (a card store in WAL mode, say) is
+    // refused before the journal setting below could rewrite its header.
     if (!create) {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM Partita")))
             throw Failure(QStringLiteral("%1 non è un file di partita di Numerella")
                               .arg(QDir::toNativeSeparators(m_path)));
     }
+    // A number is on the disk, journal and all, before the board shows it.
+    exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
 }
 
 void GameFile::exec(const QString &sql, const QVariantList &values)
