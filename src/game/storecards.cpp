@@ -1,66 +1,51 @@
 #include "game/storecards.h"
 
 #include "base/failure.h"
+#include "store/cardstore.h"
+#include "store/storenames.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
-#include <atomic>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace game::storecards {
 
 namespace {
 
-constexpr int cellCount = 27;
-
-QString cardColumns()
+// The store is read through the store's own connection, so the night gets
+// what printing gets: only regular files, nothing created beside the store,
+// damage reported as damage, card numbers by value, bounded reading.
+struct StoreRows
 {
-    QStringList columns{QStringLiteral("ID")};
-    for (int campo = 1; campo <= cellCount; ++campo)
-        columns.append(QStringLiteral("Campo%1").arg(campo));
-    return columns.join(QStringLiteral(", "));
-}
+    store::Connection connection;
+    store::QueryDataSet rows{&connection};
+    int idField = -1;
+    std::array<int, store::cellColumnCount> cellFields{};
 
-// A read-only connection for one look at the store, closed when it goes.
-class StoreReader
-{
-public:
-    explicit StoreReader(const QString &path)
+    explicit StoreRows(const QString &path)
     {
-        static std::atomic<int> readers = 0;
-        m_name = QStringLiteral("numerella-game-store-%1").arg(++readers);
-        if (!QFileInfo(path).isFile())
-            throw Failure(QStringLiteral("Archivio delle cartelle non trovato: %1").arg(path));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            fail(db.lastError());
-    }
-    ~StoreReader()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    StoreReader(const StoreReader &) = delete;
-    StoreReader &operator=(const StoreReader &) = delete;
-
-    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
-
-    [[noreturn]] static void fail(const QSqlError &error)
-    {
-        throw Failure(QStringLiteral("Impossibile leggere l'archivio delle cartelle: %1")
-                          .arg(error.databaseText().isEmpty() ? error.text() : error.databaseText()));
+        connection.setDatabaseFile(path);
+        rows.setCommandText(QString::fromLatin1(store::startQuery));
+        connection.open();
+        rows.open();
+        idField = rows.fieldIndex(QString::fromLatin1(store::idColumn));
+        for (int cell = 0; cell < store::cellColumnCount; ++cell)
+            cellFields[size_t(cell)] = rows.fieldIndex(store::cellColumn(cell + 1));
+        if (idField < 0 || std::find(cellFields.begin(), cellFields.end(), -1) != cellFields.end())
+            throw Failure(QStringLiteral("l'archivio delle cartelle non ha le colonne ID e Campo1..Campo27"));
     }
 
-private:
-    QString m_name;
+    // The card number, or 0 where the row holds no whole number there.
+    int id(int row) const
+    {
+        const QVariant value = rows.value(row, idField);
+        return value.isNull() ? 0 : value.toInt();
+    }
 };
 
 int cellNumber(const QVariant &value)
@@ -74,58 +59,40 @@ int cellNumber(const QVariant &value)
     return int(number);
 }
 
-QString cellText(const QVariant &value)
-{
-    if (value.isNull() || value.typeId() == QMetaType::QByteArray)
-        return {};
-    if (value.typeId() == QMetaType::Double)
-        return value.toDouble() == 0 ? QStringLiteral("0") : QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
-}
-
 } // namespace
 
 CardTable readCards(const QString &storePath, const CardRanges &ranges)
 {
-    StoreReader reader(storePath);
-    QSqlQuery query(reader.database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT %1 FROM Cartelle").arg(cardColumns())))
-        StoreReader::fail(query.lastError());
-
+    const StoreRows store(storePath);
     CardTable table;
-    while (query.next()) {
-        const int id = query.value(0).toInt();
+    for (int row = 0; row < store.rows.rowCount(); ++row) {
+        const int id = store.id(row);
         if (!ranges.contains(id))
             continue;
         CardRows rows;
-        for (int cell = 0; cell < cellCount; ++cell) {
-            const int number = cellNumber(query.value(cell + 1));
+        for (int cell = 0; cell < store::cellColumnCount; ++cell) {
+            const int number = cellNumber(store.rows.value(row, store.cellFields[size_t(cell)]));
             if (number)
                 rows[size_t(cell / 9)].add(number);
         }
         table.append(id, rows);
     }
-    if (query.lastError().isValid())
-        StoreReader::fail(query.lastError());
     return table;
 }
 
 std::optional<QStringList> readCardTexts(const QString &storePath, int cardId)
 {
-    StoreReader reader(storePath);
-    QSqlQuery query(reader.database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM Cartelle WHERE ID = ?").arg(cardColumns()));
-    query.addBindValue(cardId);
-    if (!query.exec())
-        StoreReader::fail(query.lastError());
-    if (!query.next())
-        return std::nullopt;
-    QStringList texts;
-    for (int column = 0; column <= cellCount; ++column)
-        texts.append(cellText(query.value(column)));
-    return texts;
+    const StoreRows store(storePath);
+    for (int row = 0; row < store.rows.rowCount(); ++row) {
+        if (store.id(row) != cardId)
+            continue;
+        // As the card sheet prints them.
+        QStringList texts{QString::number(cardId)};
+        for (int cell = 0; cell < store::cellColumnCount; ++cell)
+            texts.append(store::valueText(store.rows.value(row, store.cellFields[size_t(cell)])));
+        return texts;
+    }
+    return std::nullopt;
 }
 
 QString fileSha256(const QString &path)
