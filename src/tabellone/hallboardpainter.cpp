@@ -1,5 +1,7 @@
 #include "tabellone/hallboardpainter.h"
 
+#include "game/boardgrid.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QtMath>
@@ -48,11 +50,12 @@ HallBoardGeometry::HallBoardGeometry(const QSize &size, bool sixBlocks)
     // The grid takes the left part; the last number the right.
     const QRectF gridArea(margin, margin, width * 0.6 - 2 * margin, height - 2 * margin);
     m_blockGap = sixBlocks ? height * 0.025 : 0;
-    const qreal across = (gridArea.width() - m_blockGap) / 10;
-    const qreal down = (gridArea.height() - 2 * m_blockGap) / 9;
+    const qreal across = (gridArea.width() - game::blockGapsAcross * m_blockGap) / game::boardColumns;
+    const qreal down = (gridArea.height() - game::blockGapsDown * m_blockGap) / game::boardRows;
     m_step = qMin(across, down);
     cellSize = m_step * 0.9;
-    const QSizeF gridSize(m_step * 10 + m_blockGap, m_step * 9 + 2 * m_blockGap);
+    const QSizeF gridSize(m_step * game::boardColumns + game::blockGapsAcross * m_blockGap,
+                          m_step * game::boardRows + game::blockGapsDown * m_blockGap);
     m_gridOrigin = QPointF(gridArea.left() + (gridArea.width() - gridSize.width()) / 2,
                            gridArea.top() + (gridArea.height() - gridSize.height()) / 2);
 
@@ -70,15 +73,12 @@ HallBoardGeometry::HallBoardGeometry(const QSize &size, bool sixBlocks)
 
 QRectF HallBoardGeometry::cell(int number) const
 {
-    const int row = (number - 1) / 10;
-    const int column = (number - 1) % 10;
-    qreal x = m_gridOrigin.x() + column * m_step;
-    qreal y = m_gridOrigin.y() + row * m_step;
+    const game::BoardCell place = game::boardCell(number);
+    qreal x = m_gridOrigin.x() + place.column * m_step;
+    qreal y = m_gridOrigin.y() + place.row * m_step;
     if (m_sixBlocks) {
-        // Two blocks across (columns 1-5 and 6-10), three down (rows of
-        // three tens): each block holds fifteen numbers.
-        x += column >= 5 ? m_blockGap : 0;
-        y += (row / 3) * m_blockGap;
+        x += place.blockColumn * m_blockGap;
+        y += place.blockRow * m_blockGap;
     }
     const qreal inset = (m_step - cellSize) / 2;
     return QRectF(x + inset, y + inset, cellSize, cellSize);

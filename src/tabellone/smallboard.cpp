@@ -1,5 +1,7 @@
 #include "tabellone/smallboard.h"
 
+#include "game/boardgrid.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,12 +29,11 @@ QSize SmallBoard::sizeHint() const
 
 QRect SmallBoard::cellRect(int number) const
 {
-    const int step = qMin(width() / 10, height() / 9);
-    const int left = (width() - step * 10) / 2;
-    const int top = (height() - step * 9) / 2;
-    const int row = (number - 1) / 10;
-    const int column = (number - 1) % 10;
-    return QRect(left + column * step + 1, top + row * step + 1, step - 2, step - 2);
+    const int step = qMin(width() / game::boardColumns, height() / game::boardRows);
+    const int left = (width() - step * game::boardColumns) / 2;
+    const int top = (height() - step * game::boardRows) / 2;
+    const game::BoardCell place = game::boardCell(number);
+    return QRect(left + place.column * step + 1, top + place.row * step + 1, step - 2, step - 2);
 }
 
 void SmallBoard::paintEvent(QPaintEvent *)
