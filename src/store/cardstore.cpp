@@ -70,83 +70,9 @@ QString valueText(const QVariant &value)
 
 namespace {
 
-bool operator==(const timespec &a, const timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// The state of the file at path now; nullopt with errno set when there is none.
-std::optional<FileState> fileState(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat file;
-    if (::stat(name.constData(), &file) != 0)
-        return std::nullopt;
-    FileState state;
-    state.device = file.st_dev;
-    state.inode = file.st_ino;
-    state.size = file.st_size;
-    state.modified = file.st_mtim;
-    state.changed = file.st_ctim;
-    struct stat wal;
-    if (::stat((name + "-wal").constData(), &wal) == 0) {
-        state.hasWal = true;
-        state.walSize = wal.st_size;
-        state.walModified = wal.st_mtim;
-    }
-    errno = 0;
-    return S_ISREG(file.st_mode) ? std::optional<FileState>(state) : std::nullopt;
-}
-
 QString fileFailure(const QString &path, const QString &reason)
 {
     return QStringLiteral("Impossibile aprire il file '%1': %2").arg(path, reason);
-}
-
-// What SQLite's file header says, read without SQLite: a pipe or a device
-// never reaches it, as opening one can block for ever.
-struct Header
-{
-    bool readable = false;   // 100 bytes starting "SQLite format 3"
-    bool wal = false;
-    bool cutShort = false;   // shorter than the pages the header counts
-};
-
-Header readHeader(const QString &path, const FileState &state)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        throw Failure(fileFailure(path, base::systemErrorText(errno)));
-    std::array<unsigned char, 100> bytes{};
-    struct stat opened;
-    const bool same = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)
-                      && opened.st_ino == state.inode && opened.st_dev == state.device;
-    const ssize_t read = same ? ::pread(descriptor, bytes.data(), bytes.size(), 0) : 0;
-    ::close(descriptor);
-    if (!same)
-        throw Failure(fileFailure(path, QStringLiteral("non è un file normale")));
-
-    Header header;
-    if (read != ssize_t(bytes.size()) || std::memcmp(bytes.data(), "SQLite format 3", 16) != 0)
-        return header;
-    header.readable = true;
-    header.wal = bytes[18] == 2;
-    const auto word = [&bytes](int at) {
-        return quint32(bytes[at]) << 24 | quint32(bytes[at + 1]) << 16 | quint32(bytes[at + 2]) << 8 | bytes[at + 3];
-    };
-    const quint32 pageSize = bytes[16] == 0 && bytes[17] == 1 ? 65536 : quint32(bytes[16]) << 8 | bytes[17];
-    const quint32 pageCount = word(28);
-    // The page count is trustworthy only when the writer stamped it with the
-    // same change number as the file; a store in WAL mode may have pages
-    // waiting in its log.
-    if (!header.wal && pageCount > 0 && word(24) == word(92))
-        header.cutShort = state.size < off_t(pageCount) * pageSize;
-    return header;
-}
-
-QString sqliteText(sqlite3 *db)
-{
-    return italianDatabaseText(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 QString statementFailure(sqlite3 *db)
@@ -161,64 +87,6 @@ QString quoted(const QString &name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// Runs one statement of connecting to its end; the first column of each
-// row, as text. Fails with SQLite's text alone, which follows the file's name.
-QStringList runStatement(sqlite3 *db, const QString &sql)
-{
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        const QString message = sqliteText(db);
-        sqlite3_finalize(statement);
-        throw Failure(message);
-    }
-    QStringList rows;
-    int result;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (sqlite3_column_count(statement) > 0)
-            rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    }
-    const QString message = result == SQLITE_DONE ? QString() : sqliteText(db);
-    sqlite3_finalize(statement);
-    if (!message.isNull())
-        throw Failure(message);
-    return rows;
-}
-
-// Stops a statement that has run past its deadline.
-struct Deadline
-{
-    std::chrono::steady_clock::time_point end;
-    bool passed = false;
-};
-
-extern "C" int stopAtDeadline(void *context)
-{
-    auto *deadline = static_cast<Deadline *>(context);
-    deadline->passed = std::chrono::steady_clock::now() >= deadline->end;
-    return deadline->passed ? 1 : 0;
-}
-
-class DeadlineGuard
-{
-public:
-    DeadlineGuard(sqlite3 *db, int seconds)
-        : m_db(db)
-    {
-        m_deadline.end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        // Some thousand virtual machine steps: a fraction of a millisecond.
-        sqlite3_progress_handler(m_db, 10000, stopAtDeadline, &m_deadline);
-    }
-    ~DeadlineGuard() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
-    DeadlineGuard(const DeadlineGuard &) = delete;
-    DeadlineGuard &operator=(const DeadlineGuard &) = delete;
-
-    bool passed() const { return m_deadline.passed; }
-
-private:
-    sqlite3 *m_db;
-    Deadline m_deadline;
-};
-
 QString timeLimitText(int seconds)
 {
     return QStringLiteral("la lettura dell'archivio delle cartelle dura troppo (più di %1 secondi)").arg(seconds);
@@ -227,13 +95,6 @@ QString timeLimitText(int seconds)
 constexpr int connectSeconds = 30;
 
 } // namespace
-
-bool operator==(const FileState &a, const FileState &b)
-{
-    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified
-           && a.changed == b.changed && a.hasWal == b.hasWal && a.walSize == b.walSize
-           && a.walModified == b.walModified;
-}
 
 // Connection
 
@@ -276,7 +137,12 @@ void Connection::open()
         throw Failure(fileFailure(path, QFileInfo(path).isDir() ? base::systemErrorText(EISDIR)
                                                                 : QStringLiteral("non è un file normale")));
     }
-    const Header header = readHeader(path, *state);
+    SqliteHeader header;
+    try {
+        header = readSqliteHeader(path, *state);
+    } catch (const Failure &failure) {
+        throw Failure(fileFailure(path, failure.message()));
+    }
     if (header.cutShort)
         throw Failure(fileFailure(path, italianDatabaseText(QStringLiteral("database disk image is malformed"))));
 

@@ -2,6 +2,7 @@
 
 #include "report/pipeline.h"
 #include "store/snapshot.h"
+#include "store/sqlitefile.h"
 #include "store/storenames.h"
 
 #include <QSqlDatabase>
@@ -9,8 +10,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <sys/types.h>
-#include <ctime>
 
 struct sqlite3;
 
@@ -34,22 +33,6 @@ QString valueText(const QVariant &value);
 
 // SQLite's own handle of an open connection made by Qt's driver.
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
-
-// What identifies the file a connection reads: another file put at the
-// path (a copy, a rename, a new store), or this one changed, differs.
-struct FileState
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-    bool hasWal = false;       // a write-ahead log beside the store
-    off_t walSize = 0;
-    timespec walModified{};
-
-    friend bool operator==(const FileState &a, const FileState &b);
-};
 
 class Connection
 {
