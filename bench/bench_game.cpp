@@ -123,7 +123,7 @@ void benchGame(const QList<store::Card> &cards, int copies, const QList<int> &or
 {
     // A whole game as the console plays it: every prize, in order.
     game::GameSetup setup;
-    setup.prizes = QList<game::Prize>(std::begin(game::allPrizes), std::end(game::allPrizes));
+    setup.plan = game::Plan::ofPrizes(QList<game::Prize>(std::begin(game::allPrizes), std::end(game::allPrizes)));
     const game::CardTable table = tableOf(cards, copies);
     QList<qint64> perNumber;
     for (int pass = 0; pass < passes; ++pass) {

@@ -57,7 +57,7 @@ CardTable fixtureTable()
 GameSetup setupWith(const QList<Prize> &prizes)
 {
     GameSetup setup;
-    setup.prizes = prizes;
+    setup.plan = Plan::ofPrizes(prizes);
     setup.storeSha256 = QStringLiteral("sha");
     return setup;
 }
@@ -332,7 +332,7 @@ void TestGame::verdictTexts()
     QFETCH(QList<int>, numbers);
     QFETCH(bool, valid);
     const CardTable table = fixtureTable();
-    const Verdict verdict = verdictFor(7, table.rows(table.indexOf(7)), prize, drawOf(numbers), 0);
+    const Verdict verdict = cardVerdict(7, table.rows(table.indexOf(7)), prize, drawOf(numbers));
     QTEST(verdict.text, "text");
     QCOMPARE(verdict.isValid(), valid);
     QCOMPARE(verdict.rowSize, (std::array<int, 3>{5, 5, 5}));
@@ -346,7 +346,7 @@ void TestGame::prizesInOrderAndShared()
     // Cards 8 and 9 share their middle row: they share every row prize.
     QList<Award> awards;
     for (int number : {9, 26, 41, 65, 80})
-        awards += game.add(number, {});
+        awards += game.add(number, {}).awards;
     QCOMPARE(awardsText(awards),
              QStringLiteral("ambo@2(26):8/r2/26,9/r2/26 terno@3(41):8/r2/41,9/r2/41 "
                             "quaterna@4(65):8/r2/65,9/r2/65 cinquina@5(80):8/r2/80,9/r2/80"));
@@ -356,15 +356,14 @@ void TestGame::prizesInOrderAndShared()
 
     awards.clear();
     for (int number : {17, 29, 44, 58, 90, 2, 12, 36, 54, 85})
-        awards += game.add(number, {});
+        awards += game.add(number, {}).awards;
     QCOMPARE(awardsText(awards), QStringLiteral("tombola@15(85):9/r0/85"));
-    QCOMPARE(game.tombolaExtraction(), 15);
     QCOMPARE(game.verify(9, Prize::Tombolino, QStringLiteral("sha")).text,
              QStringLiteral("Non valida per il tombolino: questa cartella ha fatto tombola con l'85 (estrazione n. 15)"));
 
     awards.clear();
     for (int number : {1, 14, 33, 50, 77})
-        awards += game.add(number, {});
+        awards += game.add(number, {}).awards;
     QCOMPARE(awardsText(awards), QStringLiteral("tombolino@20(77):8/r0/77"));
     QVERIFY(game.isOver());
     const Verdict tombolino = game.verify(8, Prize::Tombolino, QStringLiteral("sha"));
@@ -379,10 +378,10 @@ void TestGame::tombolaSharedTombolinoLater()
     // Cards 8 and 9 both wait only for the 90: they share the tombola, and
     // the tombolino waits for the next card to fill, card 7.
     for (int number : {1, 14, 33, 50, 77, 2, 12, 36, 54, 85, 9, 26, 41, 65, 80, 17, 29, 44, 58, 90})
-        awards += game.add(number, {});
+        awards += game.add(number, {}).awards;
     QCOMPARE(awardsText(awards), QStringLiteral("tombola@20(90):8/r0/90,9/r0/90"));
     for (int number : {7, 25, 47, 63, 71, 19, 38, 59, 68, 88})
-        awards += game.add(number, {});
+        awards += game.add(number, {}).awards;
     QCOMPARE(awardsText(awards.mid(1)), QStringLiteral("tombolino@30(88):7/r0/88"));
 }
 
@@ -390,13 +389,13 @@ void TestGame::undoTakesBackItsPrizes()
 {
     Game game(setupWith({Prize::Ambo, Prize::Terno}), fixtureTable());
     game.add(9, {});
-    QCOMPARE(game.add(26, {}).size(), 1);
+    QCOMPARE(game.add(26, {}).awards.size(), 1);
     QCOMPARE(game.currentPrize(), std::optional(Prize::Terno));
-    QCOMPARE(game.undo(), 26);
+    QCOMPARE(game.undo().number, 26);
     QVERIFY(game.awards().isEmpty());
     QCOMPARE(game.currentPrize(), std::optional(Prize::Ambo));
-    QCOMPARE(awardsText(game.add(2, {})), QString());
-    QCOMPARE(awardsText(game.add(12, {})), QStringLiteral("ambo@3(12):7/r1/12,9/r1/12"));
+    QCOMPARE(awardsText(game.add(2, {}).awards), QString());
+    QCOMPARE(awardsText(game.add(12, {}).awards), QStringLiteral("ambo@3(12):7/r1/12,9/r1/12"));
 }
 
 void TestGame::winnersMatchBruteForce_data()
@@ -515,9 +514,11 @@ void TestGame::sessionResumesAndRecords()
         for (int number : {9, 26, 41, 5})
             session->add(number);
         QVERIFY_THROWS_EXCEPTION(Failure, session->add(41));
-        QCOMPARE(session->undo(), 5);
-        QVERIFY(session->verify(8).isValid() == false);   // cinquina is being played
-        QVERIFY(session->verify(8, Prize::Terno).isValid());
+        QCOMPARE(session->undo().number, 5);
+        // Unnamed, the prize checked is the terno the last number gave, not
+        // the cinquina now in play.
+        QVERIFY(session->verify(8).isValid());
+        QVERIFY(!session->verify(8, Prize::Cinquina).isValid());
         session->setPlaceAndNotes(QStringLiteral("Oratorio"), QStringLiteral("Serata"));
     }
     QCOMPARE(GameFile::unfinishedGames(m_folder->path()), QStringList{path});
@@ -680,7 +681,7 @@ int main(int argc, char *argv[])
         } else {
             GameSetup setup;
             setup.storePath = QString::fromLocal8Bit(qgetenv("NUMERELLA_GAME_CHILD_STORE"));
-            setup.prizes = {Prize::Tombola};
+            setup.plan = Plan::ofPrizes({Prize::Tombola});
             session = Session::start(setup, path);
         }
         while (!session->game().draw().isComplete()) {

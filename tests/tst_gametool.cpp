@@ -69,9 +69,10 @@ void TestGameTool::verifica_data()
     QTest::newRow("cinquina not valid")
         << QStringList{"verifica", "--estratti", "2,36,54,7,25,19", "--cartella", "7", "--premio", "cinquina"}
         << 1 << "Non valida: mancano 12 e 85";
-    QTest::newRow("tombola by default")
+    // The prize a player would claim now: the one in play, as no award is made yet.
+    QTest::newRow("claimable prize by default")
         << QStringList{"verifica", "--store", "Data.prm", "--estratti", "5,12,47", "--cartella", "7"}
-        << 1 << "premio: tombola";
+        << 1 << "premio: ambo";
     QTest::newRow("row counts shown")
         << QStringList{"verifica", "--estratti", "2,12,47", "--cartella", "7", "--premio", "ambo"}
         << 0 << "[12]";
@@ -127,14 +128,14 @@ void TestGameTool::vincitori_data()
                        "  cartella 9, seconda riga, completata con il 26 (estrazione n. 2)"};
     QTest::newRow("later ones listed apart")
         << QStringList{"vincitori", "--estratti", "9,26,2,12", "--premio", "ambo"} << 0
-        << QStringList{"Lo hanno raggiunto dopo 1 cartelle:",
+        << QStringList{"L'hanno raggiunto dopo 1 cartella:",
                        "  cartella 7, prima riga, completata con il 12 (estrazione n. 4)"};
     QTest::newRow("cards in play only")
         << QStringList{"vincitori", "--estratti", "9,26,2,12", "--premio", "ambo", "--cartelle", "7"} << 0
         << QStringList{"Ambo: vinto con il 12 (estrazione n. 4) da una cartella"};
     QTest::newRow("nobody")
         << QStringList{"vincitori", "--estratti", "9,26", "--premio", "terno"} << 1
-        << QStringList{"Terno: nessuna cartella in gioco lo ha raggiunto con 2 numeri estratti"};
+        << QStringList{"Terno: nessuna cartella in gioco l'ha raggiunto con 2 numeri estratti"};
     QTest::newRow("no prize")
         << QStringList{"vincitori", "--estratti", "9,26"} << 2 << QStringList{"manca --premio"};
     QTest::newRow("bad range")
@@ -159,7 +160,7 @@ void TestGameTool::verbale()
     {
         game::GameSetup setup;
         setup.storePath = m_folder->filePath(QStringLiteral("Data.prm"));
-        setup.prizes = {game::Prize::Ambo};
+        setup.plan = game::Plan::ofPrizes({game::Prize::Ambo});
         std::unique_ptr<game::Session> session = game::Session::start(setup);
         for (int number : {9, 26, 41})
             session->add(number);

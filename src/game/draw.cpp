@@ -1,6 +1,7 @@
 #include "game/draw.h"
 
 #include "base/failure.h"
+#include "game/wording.h"
 
 #include <QRandomGenerator>
 
@@ -10,12 +11,16 @@ void Draw::add(int number, const QDateTime &time)
 {
     if (!isGameNumber(number))
         throw Failure(QStringLiteral("Il numero %1 non è tra 1 e 90").arg(number));
-    if (contains(number)) {
-        throw Failure(QStringLiteral("Il %1 è già stato estratto (estrazione n. %2)")
-                          .arg(number).arg(positionOf(number)));
-    }
+    if (contains(number))
+        throw Failure(alreadyDrawnText(number));
     m_numbers.append({number, time});
     m_mask.add(number);
+}
+
+QString Draw::alreadyDrawnText(int number) const
+{
+    return QStringLiteral("%1 è già stato estratto (estrazione n. %2)")
+        .arg(numberWithArticleCapitalised(number), QString::number(positionOf(number)));
 }
 
 int Draw::undo()

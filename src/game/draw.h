@@ -34,6 +34,8 @@ public:
     const NumberMask &mask() const { return m_mask; }
     // The extraction number (from 1) at which number came out, 0 when not drawn.
     int positionOf(int number) const;
+    // "L'8 è già stato estratto (estrazione n. 3)".
+    QString alreadyDrawnText(int number) const;
 
     // One of the numbers not yet drawn, each equally likely. uniformBelow(n)
     // must return a value in [0, n) with every value equally likely; by

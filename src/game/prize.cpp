@@ -1,6 +1,7 @@
 #include "game/prize.h"
 
 #include "base/failure.h"
+#include "game/wording.h"
 
 namespace game {
 
@@ -36,6 +37,68 @@ std::optional<Prize> prizeFromText(const QString &text)
             return prize;
     }
     return std::nullopt;
+}
+
+std::optional<Prize> prizeFromWord(const QString &text)
+{
+    if (const std::optional<Prize> prize = prizeFromText(text))
+        return prize;
+    const QString key = text.trimmed().toLower();
+    for (Prize prize : allPrizes) {
+        if (prizePlural(prize) == key)
+            return prize;
+    }
+    return std::nullopt;
+}
+
+bool isFeminine(Prize prize)
+{
+    return prize == Prize::Quaterna || prize == Prize::Cinquina || prize == Prize::Tombola;
+}
+
+QString prizeWithArticle(Prize prize)
+{
+    if (prize == Prize::Ambo)
+        return QStringLiteral("l'ambo");
+    return (isFeminine(prize) ? QStringLiteral("la ") : QStringLiteral("il ")) + prizeKey(prize);
+}
+
+QString prizePlural(Prize prize)
+{
+    switch (prize) {
+    case Prize::Ambo:
+        return QStringLiteral("ambi");
+    case Prize::Terno:
+        return QStringLiteral("terni");
+    case Prize::Quaterna:
+        return QStringLiteral("quaterne");
+    case Prize::Cinquina:
+        return QStringLiteral("cinquine");
+    case Prize::Tombola:
+        return QStringLiteral("tombole");
+    case Prize::Tombolino:
+        return QStringLiteral("tombolini");
+    }
+    return {};
+}
+
+QString prizePluralWithArticle(Prize prize)
+{
+    if (prize == Prize::Ambo)
+        return QStringLiteral("gli ambi");
+    return (isFeminine(prize) ? QStringLiteral("le ") : QStringLiteral("i ")) + prizePlural(prize);
+}
+
+QString agreeing(Prize prize, const QString &stem)
+{
+    return stem + (isFeminine(prize) ? QLatin1Char('a') : QLatin1Char('o'));
+}
+
+QString awardTitle(Prize prize, int ordinal, int awards)
+{
+    if (awards <= 1)
+        return prizeName(prize);
+    return capitalised(ordinalWord(ordinal, isFeminine(prize))) + u' ' + prizeKey(prize);
 }
 
 int prizeRowNumbers(Prize prize)

@@ -1,37 +1,10 @@
 #include "game/rules.h"
 
 #include <algorithm>
-#include <array>
 
 namespace game {
 
 namespace {
-
-// Extraction of each number, 0 for those not drawn.
-std::array<int, highestNumber + 1> extractions(const Draw &draw)
-{
-    std::array<int, highestNumber + 1> result{};
-    const QList<DrawnNumber> &numbers = draw.numbers();
-    for (qsizetype i = 0; i < numbers.size(); ++i)
-        result[size_t(numbers.at(i).number)] = int(i) + 1;
-    return result;
-}
-
-bool isMasculine(Prize prize)
-{
-    return prize == Prize::Ambo || prize == Prize::Terno || prize == Prize::Tombolino;
-}
-
-QString validText(Prize prize, const Completion &completion)
-{
-    const QString agreement = isMasculine(prize) ? QStringLiteral("o") : QStringLiteral("a");
-    const QString where = completion.row >= 0
-                              ? QStringLiteral(" sulla %1 riga").arg(rowOrdinal(completion.row))
-                              : QString();
-    return QStringLiteral("%1 valid%2%3, completat%2 con %4 (estrazione n. %5)")
-        .arg(prizeName(prize), agreement, where, numberWithArticle(completion.number))
-        .arg(completion.extraction);
-}
 
 QString missingText(const QList<int> &missing)
 {
@@ -39,15 +12,14 @@ QString missingText(const QList<int> &missing)
                                : QStringLiteral("mancano %1").arg(numberListText(missing));
 }
 
-} // namespace
-
-namespace {
-
-inline bool meetsInline(const NumberMask *rows, int needed, const NumberMask &drawn)
+inline bool meetsInline(const NumberMask *rows, int needed, const NumberMask &drawn, unsigned rowsAllowed)
 {
     if (needed > 0) {
-        return (rows[0] & drawn).count() >= needed || (rows[1] & drawn).count() >= needed
-               || (rows[2] & drawn).count() >= needed;
+        for (int row = 0; row < rowsPerCard; ++row) {
+            if ((rowsAllowed >> row & 1) && (rows[row] & drawn).count() >= needed)
+                return true;
+        }
+        return false;
     }
     const NumberMask all = rows[0] | rows[1] | rows[2];
     return !all.isEmpty() && all.without(drawn).isEmpty();
@@ -55,9 +27,9 @@ inline bool meetsInline(const NumberMask *rows, int needed, const NumberMask &dr
 
 } // namespace
 
-bool meets(const NumberMask *rows, Prize prize, const NumberMask &drawn)
+bool meets(const NumberMask *rows, Prize prize, const NumberMask &drawn, unsigned rowsAllowed)
 {
-    return meetsInline(rows, prizeRowNumbers(prize), drawn);
+    return meetsInline(rows, prizeRowNumbers(prize), drawn, rowsAllowed);
 }
 
 // The passes over every card are built twice, and the processor picks: the
@@ -70,7 +42,7 @@ QList<int> cardsMeeting(const CardTable &cards, Prize prize, const NumberMask &d
     const int needed = prizeRowNumbers(prize);
     const int count = cards.size();
     for (int index = 0; index < count; ++index) {
-        if (meetsInline(cards.rows(index), needed, drawn))
+        if (meetsInline(cards.rows(index), needed, drawn, allRows))
             found.append(index);
     }
     return found;
@@ -103,22 +75,39 @@ QList<int> cardsReaching(const CardTable &cards, Prize prize, const NumberMask &
     return found;
 }
 
-Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw)
+Extractions extractionsOf(const Draw &draw)
 {
-    const std::array<int, highestNumber + 1> at = extractions(draw);
+    Extractions result{};
+    const QList<DrawnNumber> &numbers = draw.numbers();
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        result[size_t(numbers.at(i).number)] = int(i) + 1;
+    return result;
+}
+
+Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, unsigned rowsAllowed)
+{
+    return completionOf(rows, prize, draw, extractionsOf(draw), rowsAllowed);
+}
+
+Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, const Extractions &at,
+                        unsigned rowsAllowed)
+{
     const int needed = prizeRowNumbers(prize);
     Completion best;
     if (needed > 0) {
         for (int row = 0; row < rowsPerCard; ++row) {
-            QList<int> drawnAt;
-            for (int number : rows[row].numbers()) {
-                if (at[size_t(number)])
-                    drawnAt.append(at[size_t(number)]);
-            }
-            if (drawnAt.size() < needed)
+            if (!(rowsAllowed >> row & 1))
                 continue;
-            std::sort(drawnAt.begin(), drawnAt.end());
-            const int extraction = drawnAt.at(needed - 1);
+            std::array<int, cellsPerRow> drawnAt{};
+            int found = 0;
+            for (int number : rows[row].numbers()) {
+                if (at[size_t(number)] && found < cellsPerRow)
+                    drawnAt[size_t(found++)] = at[size_t(number)];
+            }
+            if (found < needed)
+                continue;
+            std::sort(drawnAt.begin(), drawnAt.begin() + found);
+            const int extraction = drawnAt[size_t(needed - 1)];
             if (!best.isMet() || extraction < best.extraction)
                 best = {extraction, row, draw.numbers().at(extraction - 1).number};
         }
@@ -143,45 +132,23 @@ int firstCompletion(const CardTable &cards, Prize prize, const Draw &draw)
     const QList<DrawnNumber> &numbers = draw.numbers();
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         drawn.add(numbers.at(i).number);
-        if (!cardsMeeting(cards, prize, drawn).isEmpty())
+        if (!cardsReaching(cards, prize, drawn, numbers.at(i).number).isEmpty())
             return int(i) + 1;
     }
     return 0;
 }
 
-QString rowOrdinal(int row)
+QString validText(const QString &title, Prize prize, const Completion &completion)
 {
-    switch (row) {
-    case 0:
-        return QStringLiteral("prima");
-    case 1:
-        return QStringLiteral("seconda");
-    case 2:
-        return QStringLiteral("terza");
-    default:
-        return {};
-    }
+    const QString where = completion.row >= 0
+                              ? QStringLiteral(" sulla %1 riga").arg(rowOrdinal(completion.row))
+                              : QString();
+    return QStringLiteral("%1 %2%3, %4 con %5 (estrazione n. %6)")
+        .arg(title, agreeing(prize, QStringLiteral("valid")), where, agreeing(prize, QStringLiteral("completat")),
+             numberWithArticle(completion.number), QString::number(completion.extraction));
 }
 
-QString numberWithArticle(int number)
-{
-    // Uno, otto, undici and ottanta... begin with a vowel.
-    const bool vowel = number == 1 || number == 8 || number == 11 || (number >= 80 && number <= 89);
-    return (vowel ? QStringLiteral("l'") : QStringLiteral("il ")) + QString::number(number);
-}
-
-QString numberListText(const QList<int> &numbers)
-{
-    QStringList texts;
-    for (int number : numbers)
-        texts.append(QString::number(number));
-    if (texts.size() <= 1)
-        return texts.join(QString());
-    const QString last = texts.takeLast();
-    return texts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
-}
-
-Verdict refusal(int cardId, Prize prize, const QString &text)
+Verdict refusal(CardId cardId, Prize prize, const QString &text)
 {
     Verdict verdict;
     verdict.kind = Verdict::Kind::Refused;
@@ -191,12 +158,12 @@ Verdict refusal(int cardId, Prize prize, const QString &text)
     return verdict;
 }
 
-Verdict verdictFor(int cardId, const NumberMask *rows, Prize prize, const Draw &draw,
-                   int tombolaExtraction)
+Verdict cardVerdict(CardId cardId, const NumberMask *rows, Prize prize, const Draw &draw)
 {
     Verdict verdict;
     verdict.cardId = cardId;
     verdict.prize = prize;
+    verdict.extractions = draw.count();
     for (int row = 0; row < rowsPerCard; ++row) {
         verdict.rowDrawn[size_t(row)] = (rows[row] & draw.mask()).count();
         verdict.rowSize[size_t(row)] = rows[row].count();
@@ -204,16 +171,9 @@ Verdict verdictFor(int cardId, const NumberMask *rows, Prize prize, const Draw &
 
     const Completion completion = completionOf(rows, prize, draw);
     if (completion.isMet()) {
-        if (prize == Prize::Tombolino && completion.extraction <= tombolaExtraction) {
-            verdict.kind = Verdict::Kind::NotValid;
-            verdict.text = QStringLiteral("Non valida per il tombolino: questa cartella ha fatto tombola con %1 (estrazione n. %2)")
-                               .arg(numberWithArticle(completion.number))
-                               .arg(completion.extraction);
-            return verdict;
-        }
         verdict.kind = Verdict::Kind::Valid;
         verdict.completion = completion;
-        verdict.text = validText(prize, completion);
+        verdict.text = validText(prizeName(prize), prize, completion);
         return verdict;
     }
 
@@ -251,8 +211,7 @@ Verdict verdictFor(int cardId, const NumberMask *rows, Prize prize, const Draw &
                            .arg(rowOrdinal(bestRow), numberListText(verdict.missing));
     } else {
         verdict.text = QStringLiteral("Non valida: alla %1 riga mancano ancora %2 numeri tra %3")
-                           .arg(rowOrdinal(bestRow)).arg(stillNeeded)
-                           .arg(numberListText(verdict.missing));
+                           .arg(rowOrdinal(bestRow), QString::number(stillNeeded), numberListText(verdict.missing));
     }
     return verdict;
 }

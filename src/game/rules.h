@@ -3,6 +3,7 @@
 #include "game/cards.h"
 #include "game/draw.h"
 #include "game/prize.h"
+#include "game/wording.h"
 
 #include <QList>
 #include <QString>
@@ -21,18 +22,24 @@ struct Completion
     int number = 0;
 
     bool isMet() const { return extraction > 0; }
+    bool operator==(const Completion &) const = default;
 };
 
-// A card that won a prize, and how.
+// A card that won an award, and how it met the prize.
 struct CardWin
 {
-    int cardId = 0;
+    CardId cardId = 0;
     Completion completion;
+    bool operator==(const CardWin &) const = default;
 };
+
+// The rows a search may use, one bit per row: a card that won a category
+// with a row may win it again, where the plan allows, only with another.
+inline constexpr unsigned allRows = 0b111;
 
 // True when the card's rows meet the prize with the numbers drawn. The
 // tombolino is met as the tombola is; who may win it is the game's rule.
-bool meets(const NumberMask *rows, Prize prize, const NumberMask &drawn);
+bool meets(const NumberMask *rows, Prize prize, const NumberMask &drawn, unsigned rowsAllowed = allRows);
 
 // The table indexes of every card that meets the prize with the numbers drawn.
 QList<int> cardsMeeting(const CardTable &cards, Prize prize, const NumberMask &drawn);
@@ -42,17 +49,17 @@ QList<int> cardsMeeting(const CardTable &cards, Prize prize, const NumberMask &d
 // that holds it, so one bit test spares most cards their popcounts.
 QList<int> cardsReaching(const CardTable &cards, Prize prize, const NumberMask &drawn, int lastNumber);
 
-Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw);
+// The extraction of each number (from 1), 0 for those not drawn.
+using Extractions = std::array<int, highestNumber + 1>;
+Extractions extractionsOf(const Draw &draw);
+
+// When the card first met the prize with the rows allowed.
+Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, unsigned rowsAllowed = allRows);
+Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, const Extractions &at,
+                        unsigned rowsAllowed = allRows);
 
 // The first extraction at which any card of the table met the prize; 0 if none.
 int firstCompletion(const CardTable &cards, Prize prize, const Draw &draw);
-
-// "prima", "seconda", "terza".
-QString rowOrdinal(int row);
-// "il 47", "l'8": the article Italian puts before the number read aloud.
-QString numberWithArticle(int number);
-// "85", "12 e 85", "3, 12 e 85".
-QString numberListText(const QList<int> &numbers);
 
 // The answer to "is this card a winner of this prize?", by the store's numbers.
 struct Verdict
@@ -61,21 +68,27 @@ struct Verdict
 
     Kind kind = Kind::Refused;
     QString text;                          // one Italian sentence
-    int cardId = 0;
+    CardId cardId = 0;
     Prize prize = Prize::Ambo;
-    Completion completion;                 // when valid
+    Completion completion;                 // when the card meets the prize
     std::array<int, rowsPerCard> rowDrawn{};   // drawn numbers on each row
     std::array<int, rowsPerCard> rowSize{};    // numbers on each row
-    QList<int> missing;                    // numbers that would complete it, when not valid
+    QList<int> missing;                    // numbers that would complete it, when not met
+    QList<int> awards;                     // the game's awards of this prize the card won (indexes)
+    int extractions = 0;                   // numbers drawn when the verdict was given
 
     bool isValid() const { return kind == Kind::Valid; }
 };
 
-Verdict refusal(int cardId, Prize prize, const QString &text);
+Verdict refusal(CardId cardId, Prize prize, const QString &text);
 
-// The verdict on one card. tombolaExtraction is the extraction that gave the
-// tombola (0 when none has); it decides the tombolino.
-Verdict verdictFor(int cardId, const NumberMask *rows, Prize prize, const Draw &draw,
-                   int tombolaExtraction);
+// The card alone, as printed: Valid when its numbers meet the prize (with
+// the sentence of a valid claim, title "Cinquina"), NotValid naming what it
+// lacks. Whether the claim wins is the game's to say (Game::verify).
+Verdict cardVerdict(CardId cardId, const NumberMask *rows, Prize prize, const Draw &draw);
+
+// "Cinquina valida sulla terza riga, completata con il 75 (estrazione n. 19)",
+// with title in place of the prize's name ("Seconda cinquina").
+QString validText(const QString &title, Prize prize, const Completion &completion);
 
 } // namespace game

@@ -10,37 +10,59 @@
 #include <optional>
 
 // A game being played and its file kept in step: every change goes to the
-// file first, so what the board shows is always on the disk.
+// file first, in one transaction, so what the board shows is always on the
+// disk.
 namespace game {
 
 class Session
 {
 public:
-    // Starts a game on the store's cards in play. gameFilePath empty puts the
-    // game file beside the store under its default name.
+    // Starts a family game on the store's cards in play. gameFilePath empty
+    // puts the game file beside the store under its default name. Throws
+    // Failure, leaving no file, when the store cannot be read or the file
+    // cannot be made.
     static std::unique_ptr<Session> start(GameSetup setup, const QString &gameFilePath = {});
-    // Resumes a game file exactly where it stopped. Throws Failure when the
-    // store is missing or changed since the game started.
-    static std::unique_ptr<Session> resume(const QString &gameFilePath);
+    // Starts the next game of an evening whose sales are closed, on the cards
+    // sold, with its own plan.
+    static std::unique_ptr<Session> startInEvening(const QString &eveningPath, const Plan &plan, bool sixBlocks = false,
+                                                   const QDateTime &started = QDateTime::currentDateTime());
+    // Resumes a game exactly where it stopped: game 0 is a family game, or
+    // an evening's last game not concluded (its last one when all are). The
+    // store is the one the game recorded or, when that is gone, the file of
+    // the same name beside the game file; storePath names another place.
+    // Throws Failure when the store is missing or changed since the game
+    // started, or the file does not replay to the awards it records.
+    static std::unique_ptr<Session> resume(const QString &gameFilePath, int game = 0, const QString &storePath = {});
+    // The same for reading only (the verbale): nothing is written, not even
+    // to the file's header.
+    static std::unique_ptr<Session> read(const QString &gameFilePath, int game = 0, const QString &storePath = {});
 
     const Game &game() const { return m_game; }
     const GameFile &file() const { return m_file; }
+    // The store the cards were read from: the recorded one, or where it was found.
+    const QString &storePath() const { return m_storePath; }
 
-    // Throws Failure (nothing written) for a number outside 1 to 90 or one already drawn.
-    QList<Award> add(int number, const QDateTime &time = QDateTime::currentDateTime());
-    int undo(const QDateTime &time = QDateTime::currentDateTime());
-    // The verdict, or refusal, on a card, recorded in the game file.
-    Verdict verify(int cardId, std::optional<Prize> prize = std::nullopt,
+    // Throws Failure (nothing written) for a number outside 1 to 90, one
+    // already drawn, a tie-break given up, or a file that cannot be written.
+    Settlement add(int number, const QDateTime &time = QDateTime::currentDateTime(),
+                   const TieBreakSource &tieBreaks = {});
+    Withdrawal undo(const QDateTime &time = QDateTime::currentDateTime());
+    // The verdict, or refusal, on a claim, recorded in the game file. A
+    // store that can no longer be read gives a refusal, never a verdict.
+    Verdict verify(CardId cardId, std::optional<Prize> prize = std::nullopt,
                    const QDateTime &time = QDateTime::currentDateTime());
 
     void setPlaceAndNotes(const QString &place, const QString &notes);
-    void conclude();
+    void conclude(const QDateTime &time = QDateTime::currentDateTime());
 
 private:
-    Session(Game game, GameFile file);
+    enum class Purpose { Resume, Read };
+    Session(Game game, GameFile file, QString storePath);
+    static std::unique_ptr<Session> open(const QString &gameFilePath, int game, const QString &storePath, Purpose purpose);
 
     Game m_game;
     GameFile m_file;
+    QString m_storePath;
 };
 
 } // namespace game

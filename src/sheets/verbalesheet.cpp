@@ -1,5 +1,7 @@
 #include "sheets/verbalesheet.h"
 
+#include "game/plan.h"
+#include "game/wording.h"
 #include "report/textshaper.h"
 #include "sheets/elements.h"
 
@@ -51,29 +53,61 @@ QString timeText(const QDateTime &time)
 
 } // namespace
 
-VerbaleRows::VerbaleRows(const VerbaleData &data)
+VerbaleRows::VerbaleRows(const game::VerbaleData &data)
 {
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     const QString none = QStringLiteral("-");
+    const auto optional = [&none](const QString &text) { return text.trimmed().isEmpty() ? none : text.trimmed(); };
+    if (!data.eveningTitle.isEmpty() || data.gameNumber > 0) {
+        addWrapped(QStringLiteral("Serata"), optional(data.eveningTitle));
+        add(QStringLiteral("Partita"), QStringLiteral("n. %1").arg(QString::number(data.gameNumber)));
+        addWrapped(QStringLiteral("Organizzatore"), optional(data.organiser));
+        addWrapped(QStringLiteral("Date"), optional(data.dates));
+        addWrapped(QStringLiteral("Comunicazioni"),
+                   QStringLiteral("prefettura: %1; comune: %2").arg(optional(data.prefectureNotice), optional(data.townNotice)));
+        addWrapped(QStringLiteral("Funzionario"), optional(data.officer));
+    }
     add(QStringLiteral("Data"), data.started.isValid()
                                     ? QStringLiteral("%1, inizio alle %2")
                                           .arg(italian.toString(data.started.date(), QLocale::LongFormat),
                                                data.started.toString(QStringLiteral("HH:mm")))
                                     : none);
-    addWrapped(QStringLiteral("Luogo"), data.place.trimmed().isEmpty() ? none : data.place.trimmed());
-    addWrapped(QStringLiteral("Note"), data.notes.trimmed().isEmpty() ? none : data.notes.trimmed());
+    if (data.ended.isValid())
+        add(QStringLiteral("Fine"), data.ended.toString(QStringLiteral("HH:mm")));
+    addWrapped(QStringLiteral("Luogo"), optional(data.place));
+    addWrapped(QStringLiteral("Note"), optional(data.notes));
     addWrapped(QStringLiteral("Archivio delle cartelle"), data.storeFileName);
     add(QStringLiteral("SHA-256 dell'archivio"), data.storeSha256);
     addWrapped(QStringLiteral("Cartelle in gioco"), data.cardsInPlay);
+    if (!data.cardsSold.isEmpty()) {
+        addWrapped(QStringLiteral("Cartelle vendute"), data.cardsSold);
+        addWrapped(QStringLiteral("Cartelle annullate"), data.cardsVoid);
+    }
     addWrapped(QStringLiteral("Premi in gioco"), data.prizesInPlay);
+    for (const game::VerbaleData::PlanLine &line : data.plan) {
+        if (line.goods.isEmpty() && line.valueCents == 0)
+            continue;
+        QString text = line.awards == 1 ? game::prizeName(line.prize)
+                                        : QStringLiteral("%1 %2").arg(QString::number(line.awards),
+                                                                      game::capitalised(game::prizePlural(line.prize)));
+        if (!line.goods.isEmpty())
+            text += QStringLiteral(": ") + line.goods;
+        if (line.valueCents > 0)
+            text += QStringLiteral(", %1%2").arg(game::euroText(line.valueCents),
+                                                 line.awards == 1 ? QString() : QStringLiteral(" ciascuno"));
+        addWrapped(QString(), text);
+    }
+    if (data.totalValueCents > 0)
+        add(QStringLiteral("Valore dei premi"), game::euroText(data.totalValueCents));
+    if (data.repeatWins)
+        addWrapped(QString(), QStringLiteral("Una cartella può vincere più premi della stessa categoria, con righe diverse"));
 
     add({}, {});
     QString summary = QStringLiteral("nessun numero");
     if (!data.numbers.isEmpty()) {
-        summary = QStringLiteral("%1 numer%2, dalle %3 alle %4")
-                      .arg(data.numbers.size())
-                      .arg(data.numbers.size() == 1 ? QStringLiteral("o") : QStringLiteral("i"))
-                      .arg(timeText(data.numbers.first().time), timeText(data.numbers.last().time));
+        summary = QStringLiteral("%1, dalle %2 alle %3")
+                      .arg(game::countText(data.numbers.size(), QStringLiteral("numero"), QStringLiteral("numeri"), QString()),
+                           timeText(data.numbers.first().time), timeText(data.numbers.last().time));
     }
     add(QStringLiteral("Numeri estratti"), summary);
     for (qsizetype first = 0; first < data.numbers.size(); first += numberColumns) {
@@ -88,32 +122,83 @@ VerbaleRows::VerbaleRows(const VerbaleData &data)
         }
         m_rows.append(row);
     }
+    if (!data.undone.isEmpty()) {
+        add({}, {});
+        add(QStringLiteral("Numeri annullati"), QString());
+        for (const game::VerbaleData::Undone &undone : data.undone) {
+            const QString drawn = undone.drawn.isValid()
+                                      ? QStringLiteral(", estratto alle %1").arg(timeText(undone.drawn))
+                                      : QString();
+            addWrapped(QString(), QStringLiteral("%1 (estrazione n. %2)%3, annullato alle %4")
+                                      .arg(QString::number(undone.number), QString::number(undone.extraction), drawn,
+                                           timeText(undone.undone)));
+        }
+    }
 
     add({}, {});
-    add(QStringLiteral("Premi"), data.prizes.isEmpty() ? none : QString());
-    for (const VerbaleData::PrizeLine &prize : data.prizes) {
-        if (prize.extraction == 0) {
-            add(prize.prize, QStringLiteral("non assegnato"));
-            continue;
+    add(QStringLiteral("Premi"), data.awards.isEmpty() && data.notAwarded.isEmpty() ? none : QString());
+    for (const game::VerbaleData::AwardLine &award : data.awards) {
+        QStringList winners;
+        for (const game::VerbaleData::Winner &winner : award.winners) {
+            winners.append(winner.row >= 0 ? QStringLiteral("%1 (%2 riga)").arg(QString::number(winner.card), game::rowOrdinal(winner.row))
+                                           : QString::number(winner.card));
         }
-        const QString cards = prize.winners.size() == 1
-                                  ? QStringLiteral("cartella %1").arg(prize.winners.first())
-                                  : QStringLiteral("cartelle %1 (premio diviso)")
-                                        .arg(prize.winners.join(QStringLiteral(", ")));
-        addWrapped(prize.prize, QStringLiteral("con il numero %1 (estrazione n. %2): %3")
-                                    .arg(prize.number).arg(prize.extraction).arg(cards));
+        QString cards = winners.size() == 1 ? QStringLiteral("cartella %1").arg(winners.first())
+                                            : QStringLiteral("cartelle %1 (premio diviso)").arg(winners.join(QStringLiteral(", ")));
+        if (award.byTieBreak)
+            cards += QStringLiteral(", allo spareggio");
+        QString text = QStringLiteral("con il numero %1 (estrazione n. %2): %3")
+                           .arg(QString::number(award.number), QString::number(award.extraction), cards);
+        if (!award.goods.isEmpty())
+            text += QStringLiteral("; premio: ") + award.goods;
+        if (award.valueCents > 0) {
+            text += QStringLiteral("; valore %1").arg(game::euroText(award.valueCents));
+            if (award.winners.size() > 1) {
+                text += QStringLiteral(", %1 a cartella").arg(game::euroText(award.shareCents));
+                if (award.remainderCents > 0)
+                    text += QStringLiteral(", resto %1").arg(game::euroText(award.remainderCents));
+            }
+        }
+        addWrapped(award.title, text);
+    }
+    for (const QString &line : data.notAwarded)
+        addWrapped(QString(), line);
+
+    if (!data.tieBreaks.isEmpty()) {
+        add({}, {});
+        add(QStringLiteral("Spareggi"), QString());
+        for (const game::VerbaleData::TieBreakLine &tie : data.tieBreaks) {
+            QStringList draws;
+            for (qsizetype i = 0; i < tie.cards.size(); ++i)
+                draws.append(QStringLiteral("cartella %1: %2").arg(QString::number(tie.cards.at(i)), QString::number(tie.numbers.at(i))));
+            QStringList winners;
+            for (game::CardId winner : tie.winners)
+                winners.append(QString::number(winner));
+            addWrapped(QString(), QStringLiteral("%1 (estrazione n. %2): %3; %4 %5")
+                                      .arg(tie.award, QString::number(tie.extraction), draws.join(QStringLiteral(", ")),
+                                           winners.size() == 1 ? QStringLiteral("vince la") : QStringLiteral("vincono le"),
+                                           game::listText(winners)));
+        }
     }
 
     if (!data.verifications.isEmpty()) {
         add({}, {});
         add(QStringLiteral("Verifiche"), QString());
-        for (const QString &verification : data.verifications)
-            addWrapped(QString(), verification);
+        for (const game::VerbaleData::VerificationLine &verification : data.verifications) {
+            const QString head = QStringLiteral("%1 - cartella %2, %3: ")
+                                     .arg(timeText(verification.time), QString::number(verification.card), verification.prize);
+            addWrapped(QString(), verification.voided
+                                      ? head + QStringLiteral("VERIFICA ANNULLATA, %1 (il verdetto dato prima era: %2)")
+                                                   .arg(verification.voidedBy, verification.text)
+                                      : head + verification.text);
+        }
     }
 
     add({}, {});
     add({}, {});
     add(QStringLiteral("Firme"), QStringLiteral("______________________          ______________________"));
+    if (!data.officer.isEmpty() || data.gameNumber > 0)
+        add(QString(), QStringLiteral("l'organizzatore                                   il funzionario"));
 }
 
 void VerbaleRows::add(const QString &heading, const QString &text)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "game/verbaledata.h"
 #include "report/layout.h"
 #include "report/pipeline.h"
 #include "report/run.h"
 #include "report/runfactory.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,44 +13,20 @@
 #include <memory>
 
 // The record of a draw ("Verbale di estrazione"): who, where and with which
-// cards, every number in the order drawn with its time, every prize with its
-// winning cards and the number that completed it. A banded sheet like the
+// cards, the prize plan with goods and values, every number in the order
+// drawn with its time, the numbers taken back, every award with its winning
+// cards and the number that completed it, the tie-breaks and the
+// verifications. A banded sheet like the
 // other two: a header with the title, one detail band per line of the
 // record, the footer of the card sheet.
 namespace sheets {
-
-struct VerbaleData
-{
-    QDateTime started;
-    QString place;
-    QString notes;
-    QString storeFileName;
-    QString storeSha256;
-    QString cardsInPlay;        // "1-600, serie A (600 cartelle)"
-    QString prizesInPlay;       // "ambo, terno, cinquina, tombola"
-    struct Number
-    {
-        int number = 0;
-        QDateTime time;
-    };
-    QList<Number> numbers;
-    struct PrizeLine
-    {
-        QString prize;          // "Cinquina"
-        int extraction = 0;     // 0: not given
-        int number = 0;
-        QStringList winners;    // "12 (seconda riga)"
-    };
-    QList<PrizeLine> prizes;
-    QStringList verifications;  // "21:10:05 - cartella 12, cinquina: Cinquina valida ..."
-};
 
 // The lines of a record, as the sheet's pipeline: fields Voce and Testo for
 // a heading and its text, Colonna1 to Colonna4 for the numbers drawn.
 class VerbaleRows : public report::DataPipeline
 {
 public:
-    explicit VerbaleRows(const VerbaleData &data);
+    explicit VerbaleRows(const game::VerbaleData &data);
 
     int rowCount() const override { return int(m_rows.size()); }
     int fieldIndex(const QString &name) const override;

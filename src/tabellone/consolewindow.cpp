@@ -244,14 +244,14 @@ game::GameSetup ConsoleWindow::setupFromFields() const
     setup.storePath = m_storePath;
     setup.cards = game::CardRanges::fromText(m_cardsInPlay->text());
     setup.series = m_series->text();
-    setup.prizes.clear();
+    QList<game::Prize> prizes;
     for (int row = 0; row < m_prizes->count(); ++row) {
         const QListWidgetItem *item = m_prizes->item(row);
         if (item->checkState() == Qt::Checked)
-            setup.prizes.append(game::Prize(item->data(prizeRole).toInt()));
+            prizes.append(game::Prize(item->data(prizeRole).toInt()));
     }
     // The same check the game file makes on reading, before anything is written.
-    setup.prizes = game::prizeListFromText(game::prizeListText(setup.prizes));
+    setup.plan = game::Plan::ofPrizes(game::prizeListFromText(game::prizeListText(prizes)));
     setup.sixBlocks = m_sixBlocks->isChecked();
     setup.started = QDateTime::currentDateTime();
     return setup;
@@ -279,7 +279,7 @@ bool ConsoleWindow::enterNumber(int number)
             m_session = game::Session::start(setupFromFields(), m_gameFilePath);
             remember(m_session->file().path());
         }
-        awards = m_session->add(number);
+        awards = m_session->add(number).awards;
     });
     refresh();
     if (done && !awards.isEmpty())
@@ -521,14 +521,15 @@ bool ConsoleWindow::resume(const QString &gameFilePath)
         m_cardsInPlay->setText(setup.cards.text());
         m_series->setText(setup.series);
         m_sixBlocks->setChecked(setup.sixBlocks);
+        const QList<game::Prize> prizes = setup.plan.prizes();
         for (int row = 0; row < m_prizes->count(); ++row) {
             QListWidgetItem *item = m_prizes->item(row);
-            item->setCheckState(setup.prizes.contains(game::Prize(item->data(prizeRole).toInt()))
+            item->setCheckState(prizes.contains(game::Prize(item->data(prizeRole).toInt()))
                                     ? Qt::Checked : Qt::Unchecked);
         }
-        for (int i = 0; i < setup.prizes.size(); ++i) {
+        for (int i = 0; i < prizes.size(); ++i) {
             for (int row = 0; row < m_prizes->count(); ++row) {
-                if (m_prizes->item(row)->data(prizeRole).toInt() == int(setup.prizes.at(i))) {
+                if (m_prizes->item(row)->data(prizeRole).toInt() == int(prizes.at(i))) {
                     m_prizes->insertItem(i, m_prizes->takeItem(row));
                     break;
                 }

@@ -3,6 +3,7 @@
 #include "drawarguments.h"
 #include "game/rules.h"
 #include "game/storecards.h"
+#include "game/wording.h"
 #include "base/failure.h"
 
 namespace {
@@ -11,41 +12,63 @@ QString usageLine()
 {
     return QStringLiteral(
         "uso: numerella-tool verifica --estratti N,N,... --cartella N [--premio PREMIO]\n"
-        "                             [--cartelle INTERVALLI] [--store FILE]");
+        "                             [--piano PIANO] [--ripetute] [--spareggi N,N,...]\n"
+        "                             [--cartelle INTERVALLI] [--vendute INTERVALLI] [--store FILE]");
 }
 
 QString help()
 {
     return usageLine() + QStringLiteral(
         "\n\n"
-        "Dice se una cartella dell'archivio vince un premio con i numeri estratti,\n"
-        "secondo i numeri che l'archivio tiene per quella cartella. Mostra la\n"
+        "Dice se una cartella vince un premio con i numeri estratti, come la\n"
+        "giudicherebbe la console in quel momento della partita: con i numeri che\n"
+        "l'archivio tiene per quella cartella e i premi già assegnati. Mostra la\n"
         "cartella con i numeri estratti tra parentesi quadre, quanti ne ha ogni riga\n"
-        "e il verdetto.\n\n"
+        "e il verdetto: quale premio vince, o perché no (mancano numeri, il premio è\n"
+        "già stato vinto da un'altra cartella, spareggio perso, premio non ancora in\n"
+        "gioco, cartella non venduta).\n\n"
         "  --estratti N,N,...     i numeri estratti, nell'ordine di estrazione\n"
         "  --cartella N           il numero della cartella da verificare\n"
         "  --premio PREMIO        ambo, terno, quaterna, cinquina, tombola o\n"
-        "                         tombolino (predefinito tombola)\n"
+        "                         tombolino (predefinito: quello che un giocatore\n"
+        "                         griderebbe ora, cioè quello assegnato dall'ultimo\n"
+        "                         numero, altrimenti quello in gioco)\n"
+        "  --piano PIANO          i premi in ordine, con quanti se ne danno, per\n"
+        "                         esempio \"ambo, 2 terno, 3 cinquina, tombola\";\n"
+        "                         \"spareggio\" dopo un premio lo assegna con uno\n"
+        "                         spareggio quando più cartelle lo fanno insieme\n"
+        "                         (predefinito: ambo, terno, quaterna, cinquina,\n"
+        "                         tombola, tombolino, uno ciascuno)\n"
+        "  --ripetute             una cartella può vincere più premi della stessa\n"
+        "                         categoria, con righe diverse\n"
+        "  --spareggi N,N,...     i numeri estratti negli spareggi, in ordine: per\n"
+        "                         ogni spareggio uno per cartella, nell'ordine delle\n"
+        "                         cartelle\n"
         "  --cartelle INTERVALLI  le cartelle in gioco, per esempio 1-600,701-720\n"
         "                         (predefinite tutte quelle dell'archivio)\n"
+        "  --vendute INTERVALLI   le cartelle vendute: le altre in gioco sono\n"
+        "                         annullate e non vincono\n"
         "  --store FILE           l'archivio delle cartelle (predefinito Data.prm\n"
         "                         nella cartella corrente)\n"
         "\n"
-        "Il tombolino va a chi completa la cartella dopo la tombola: la tombola è\n"
-        "data dalla prima cartella in gioco che completa tutti i suoi numeri.\n"
+        "Il tombolino va a chi completa la cartella dopo che le tombole sono state\n"
+        "vinte, e mai a chi ha vinto una tombola.\n"
         "\n"
         "Codici di uscita: 0 premio valido, 1 non valido, 2 argomenti sbagliati,\n"
-        "cartella che non è in gioco o non è nell'archivio, archivio illeggibile.\n"
+        "cartella che non è in gioco, non è nell'archivio o non si può leggere,\n"
+        "archivio illeggibile.\n"
         "\n"
         "esempi:\n"
         "  numerella-tool verifica --estratti 5,12,47 --cartella 1234 --premio ambo\n"
         "  numerella-tool verifica --store Data.prm --estratti 5,12,47,33,81 \\\n"
-        "      --cartella 27 --premio cinquina --cartelle 1-600");
+        "      --cartella 27 --premio cinquina --cartelle 1-600\n"
+        "  numerella-tool verifica --estratti 5,12,47,33,81 --cartella 27 \\\n"
+        "      --piano \"ambo, 2 terno, cinquina\" --vendute 1-450");
 }
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool verifica: ") + message + u'\n' + usageLine());
+    printError(QStringLiteral("numerella-tool verifica: ") + terminalSafe(message) + u'\n' + usageLine());
     return exitUsage;
 }
 
@@ -55,8 +78,8 @@ QString cardText(const QStringList &texts, const game::Draw &draw, const game::V
     QString result;
     for (int row = 0; row < game::rowsPerCard; ++row) {
         QString line;
-        for (int column = 0; column < 9; ++column) {
-            const QString cell = texts.value(1 + row * 9 + column);
+        for (int column = 0; column < game::cellsPerRow; ++column) {
+            const QString cell = terminalSafe(texts.value(1 + row * game::cellsPerRow + column));
             bool ok = false;
             const int number = cell.toInt(&ok);
             const bool drawn = ok && game::isGameNumber(number) && draw.contains(number);
@@ -64,9 +87,8 @@ QString cardText(const QStringList &texts, const game::Draw &draw, const game::V
                           : QStringLiteral(" %1 ").arg(cell.isEmpty() ? QStringLiteral(" .") : cell, 2);
         }
         result += QStringLiteral("%1   %2 su %3\n")
-                      .arg(line)
-                      .arg(verdict.rowDrawn[size_t(row)])
-                      .arg(verdict.rowSize[size_t(row)]);
+                      .arg(line, QString::number(verdict.rowDrawn[size_t(row)]),
+                           QString::number(verdict.rowSize[size_t(row)]));
     }
     return result;
 }
@@ -76,10 +98,9 @@ QString cardText(const QStringList &texts, const game::Draw &draw, const game::V
 int runVerificaCommand(const QStringList &arguments)
 {
     DrawArguments options;
-    options.prize = game::Prize::Tombola;
-    const QStringList allowed = {QStringLiteral("--store"), QStringLiteral("--estratti"),
-                                 QStringLiteral("--cartella"), QStringLiteral("--premio"),
-                                 QStringLiteral("--cartelle")};
+    const QStringList allowed = {QStringLiteral("--store"),    QStringLiteral("--estratti"), QStringLiteral("--cartella"),
+                                 QStringLiteral("--premio"),   QStringLiteral("--cartelle"), QStringLiteral("--vendute"),
+                                 QStringLiteral("--piano"),    QStringLiteral("--ripetute"), QStringLiteral("--spareggi")};
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments.at(i) == u"--help" || arguments.at(i) == u"-h") {
             printOut(help());
@@ -89,42 +110,29 @@ int runVerificaCommand(const QStringList &arguments)
         if (!readDrawOption(arguments, i, allowed, options, message))
             return usageError(message);
     }
-    if (!options.drawGiven)
+    if (!options.given.contains(QStringLiteral("--estratti")))
         return usageError(QStringLiteral("manca --estratti N,N,..."));
     if (options.card == 0)
         return usageError(QStringLiteral("manca --cartella N"));
-    if (!options.cards.contains(options.card)) {
-        printError(QStringLiteral("numerella-tool verifica: la cartella %1 non è in gioco (in gioco: %2)")
-                       .arg(options.card).arg(options.cards.text()));
-        return exitUsage;
-    }
 
     try {
-        const game::CardTable cards = game::storecards::readCards(options.store, options.cards);
-        const int index = cards.indexOf(options.card);
+        const game::Game played = playedGame(options);
+        const game::Verdict verdict = played.verify(options.card, options.prize, played.setup().storeSha256);
+        if (verdict.kind == game::Verdict::Kind::Refused) {
+            printError(QStringLiteral("numerella-tool verifica: ") + terminalSafe(verdict.text));
+            return exitUsage;
+        }
         const std::optional<QStringList> texts = game::storecards::readCardTexts(options.store, options.card);
-        if (index < 0 || !texts) {
-            printError(QStringLiteral("numerella-tool verifica: la cartella %1 non è nell'archivio %2")
-                           .arg(options.card).arg(options.store));
-            return exitUsage;
-        }
-        if (cards.isRepeated(options.card)) {
-            printError(QStringLiteral("numerella-tool verifica: la cartella %1 compare più volte nell'archivio %2")
-                           .arg(options.card).arg(options.store));
-            return exitUsage;
-        }
-        const int tombola = *options.prize == game::Prize::Tombolino
-                                ? game::firstCompletion(cards, game::Prize::Tombola, options.draw)
-                                : 0;
-        const game::Verdict verdict = game::verdictFor(options.card, cards.rows(index), *options.prize,
-                                                       options.draw, tombola);
-        printOut(QStringLiteral("Cartella %1, %2 numeri estratti, premio: %3\n")
-                     .arg(options.card).arg(options.draw.count()).arg(game::prizeKey(*options.prize))
-                 + cardText(*texts, options.draw, verdict));
-        printOut(verdict.text);
+        printOut(QStringLiteral("Cartella %1, %2, premio: %3\n")
+                     .arg(QString::number(options.card),
+                          game::countText(options.draw.count(), QStringLiteral("numero estratto"),
+                                          QStringLiteral("numeri estratti"), QStringLiteral("nessun numero estratto")),
+                          game::prizeKey(verdict.prize))
+                 + (texts ? cardText(*texts, options.draw, verdict) : QString()));
+        printOut(terminalSafe(verdict.text));
         return verdict.isValid() ? exitSuccess : exitFailure;
     } catch (const Failure &failure) {
-        printError(QStringLiteral("numerella-tool verifica: ") + failure.message());
+        printError(QStringLiteral("numerella-tool verifica: ") + terminalSafe(failure.message()));
         return exitUsage;
     }
 }

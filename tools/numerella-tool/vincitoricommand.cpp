@@ -3,6 +3,7 @@
 #include "drawarguments.h"
 #include "game/rules.h"
 #include "game/storecards.h"
+#include "game/wording.h"
 #include "base/failure.h"
 
 #include <algorithm>
@@ -12,22 +13,38 @@ namespace {
 QString usageLine()
 {
     return QStringLiteral(
-        "uso: numerella-tool vincitori --estratti N,N,... --premio PREMIO\n"
-        "                              [--cartelle INTERVALLI] [--store FILE]");
+        "uso: numerella-tool vincitori --estratti N,N,... (--premio PREMIO | --piano PIANO)\n"
+        "                              [--ripetute] [--spareggi N,N,...]\n"
+        "                              [--cartelle INTERVALLI] [--vendute INTERVALLI] [--store FILE]");
 }
 
 QString help()
 {
     return usageLine() + QStringLiteral(
         "\n\n"
-        "Elenca le cartelle in gioco che vincono il premio con i numeri estratti:\n"
-        "quelle che lo hanno raggiunto per prime, con la riga e il numero che lo ha\n"
-        "completato. Più cartelle arrivate con lo stesso numero dividono il premio.\n"
-        "Poi elenca quelle che lo hanno raggiunto dopo.\n\n"
+        "Con --premio elenca le cartelle in gioco che vincono quel premio con i\n"
+        "numeri estratti: quelle che lo hanno raggiunto per prime, con la riga e il\n"
+        "numero che lo ha completato (più cartelle arrivate con lo stesso numero\n"
+        "dividono il premio), poi quelle che lo hanno raggiunto dopo.\n"
+        "Con --piano gioca la partita con quel piano dei premi ed elenca ogni premio\n"
+        "assegnato, in ordine: le cartelle vincenti, la riga, il numero che lo ha\n"
+        "completato e a quale estrazione, e gli spareggi; poi i premi non ancora\n"
+        "assegnati. Con --piano e --premio elenca solo i premi di quella categoria.\n\n"
         "  --estratti N,N,...     i numeri estratti, nell'ordine di estrazione\n"
         "  --premio PREMIO        ambo, terno, quaterna, cinquina, tombola o tombolino\n"
+        "  --piano PIANO          i premi in ordine, con quanti se ne danno, per\n"
+        "                         esempio \"ambo, 2 terno, 3 cinquina, tombola\";\n"
+        "                         \"spareggio\" dopo un premio lo assegna con uno\n"
+        "                         spareggio quando più cartelle lo fanno insieme\n"
+        "  --ripetute             una cartella può vincere più premi della stessa\n"
+        "                         categoria, con righe diverse\n"
+        "  --spareggi N,N,...     i numeri estratti negli spareggi, in ordine: per\n"
+        "                         ogni spareggio uno per cartella, nell'ordine delle\n"
+        "                         cartelle\n"
         "  --cartelle INTERVALLI  le cartelle in gioco, per esempio 1-600,701-720\n"
         "                         (predefinite tutte quelle dell'archivio)\n"
+        "  --vendute INTERVALLI   le cartelle vendute: le altre in gioco sono\n"
+        "                         annullate e non vincono\n"
         "  --store FILE           l'archivio delle cartelle (predefinito Data.prm\n"
         "                         nella cartella corrente)\n"
         "\n"
@@ -37,23 +54,154 @@ QString help()
         "esempi:\n"
         "  numerella-tool vincitori --estratti 5,12,47,33,81,60 --premio ambo\n"
         "  numerella-tool vincitori --store Data.prm --estratti 5,12,47,33,81 \\\n"
-        "      --premio cinquina --cartelle 1-600");
+        "      --premio cinquina --cartelle 1-600\n"
+        "  numerella-tool vincitori --estratti 5,12,47,33,81,60 \\\n"
+        "      --piano \"ambo, 2 terno spareggio, tombola\" --vendute 1-450 --spareggi 45,12");
 }
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool vincitori: ") + message + u'\n' + usageLine());
+    printError(QStringLiteral("numerella-tool vincitori: ") + terminalSafe(message) + u'\n' + usageLine());
     return exitUsage;
 }
 
+// "completata" agrees with the row, or with the card for a full card.
 QString winLine(const game::CardWin &win)
 {
     const QString where = win.completion.row >= 0
                               ? QStringLiteral(", %1 riga").arg(game::rowOrdinal(win.completion.row))
                               : QString();
     return QStringLiteral("  cartella %1%2, completata con %3 (estrazione n. %4)")
-        .arg(win.cardId).arg(where, game::numberWithArticle(win.completion.number))
-        .arg(win.completion.extraction);
+        .arg(QString::number(win.cardId), where,
+             game::numberWithArticle(win.completion.number), QString::number(win.completion.extraction));
+}
+
+QString cardsCount(qsizetype count)
+{
+    return game::countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella"));
+}
+
+// One prize, the cards that met it first and those after.
+int listOnePrize(const DrawArguments &options, game::Prize prize)
+{
+    const game::Game played = [&options] {
+        DrawArguments nothing = options;
+        nothing.draw = game::Draw();
+        nothing.tieBreakNumbers.reset();
+        return playedGame(nothing);
+    }();
+    const game::CardTable &cards = played.cards();
+    const game::Extractions at = game::extractionsOf(options.draw);
+    const int tombola = prize == game::Prize::Tombolino
+                            ? game::firstCompletion(cards, game::Prize::Tombola, options.draw)
+                            : 0;
+    QList<game::CardWin> reached;
+    for (int index : game::cardsMeeting(cards, prize, options.draw.mask())) {
+        const game::CardId id = cards.id(index);
+        if (played.isVoid(id) || cards.badCell(index))
+            continue;
+        const game::Completion completion = game::completionOf(cards.rows(index), prize, options.draw, at);
+        if (prize == game::Prize::Tombolino && completion.extraction <= tombola)
+            continue;
+        reached.append({id, completion});
+    }
+    std::sort(reached.begin(), reached.end(), [](const game::CardWin &a, const game::CardWin &b) {
+        return a.completion.extraction != b.completion.extraction ? a.completion.extraction < b.completion.extraction
+                                                                  : a.cardId < b.cardId;
+    });
+    QString text;
+    const QList<game::CardId> unplayable = played.unplayableCards();
+    if (!unplayable.isEmpty()) {
+        text += QStringLiteral("Attenzione: %1 in gioco non si possono verificare (una casella non è un numero da 1 "
+                               "a 90) e non vincono: %2\n")
+                    .arg(cardsCount(unplayable.size()), game::cardListText(unplayable));
+    }
+    if (reached.isEmpty()) {
+        printOut(text + QStringLiteral("%1: nessuna cartella in gioco l'ha %2 con %3")
+                            .arg(game::prizeName(prize), game::agreeing(prize, QStringLiteral("raggiunt")),
+                                 game::countText(options.draw.count(), QStringLiteral("numero estratto"),
+                                                 QStringLiteral("numeri estratti"), QStringLiteral("nessun numero estratto"))));
+        return exitFailure;
+    }
+    const int first = reached.first().completion.extraction;
+    const auto later = std::find_if(reached.cbegin(), reached.cend(),
+                                    [first](const game::CardWin &win) { return win.completion.extraction > first; });
+    const qsizetype winners = later - reached.cbegin();
+    text += QStringLiteral("%1: %2 con %3 (estrazione n. %4) da %5\n")
+                .arg(game::prizeName(prize), game::agreeing(prize, QStringLiteral("vint")),
+                     game::numberWithArticle(reached.first().completion.number), QString::number(first),
+                     winners == 1 ? QStringLiteral("una cartella")
+                                  : QStringLiteral("%1 (premio diviso)").arg(cardsCount(winners)));
+    for (auto win = reached.cbegin(); win != later; ++win)
+        text += winLine(*win) + u'\n';
+    if (later != reached.cend()) {
+        text += QStringLiteral("L'hanno %1 dopo %2:\n")
+                    .arg(game::agreeing(prize, QStringLiteral("raggiunt")), cardsCount(reached.cend() - later));
+        for (auto win = later; win != reached.cend(); ++win)
+            text += winLine(*win) + u'\n';
+    }
+    text.chop(1);
+    printOut(text);
+    return exitSuccess;
+}
+
+// Every award of the plan, in the order made.
+int listPlan(const DrawArguments &options)
+{
+    const game::Game played = playedGame(options);
+    const game::Plan &plan = played.setup().plan;
+    QString text = QStringLiteral("Piano dei premi: %1%2\n")
+                       .arg(plan.text(), plan.repeatWins ? QStringLiteral(" (vincite ripetute)") : QString());
+    for (const QString &warning : plan.warnings())
+        text += QStringLiteral("Attenzione: %1\n").arg(warning);
+    const QList<game::CardId> unplayable = played.unplayableCards();
+    if (!unplayable.isEmpty()) {
+        text += QStringLiteral("Attenzione: %1 in gioco non si possono verificare (una casella non è un numero da 1 "
+                               "a 90) e non vincono: %2\n")
+                    .arg(cardsCount(unplayable.size()), game::cardListText(unplayable));
+    }
+    int listed = 0;
+    for (const game::Award &award : played.awards()) {
+        if (options.prize && award.prize != *options.prize)
+            continue;
+        ++listed;
+        const QString how = award.isShared()
+                                ? QStringLiteral("%1 (premio diviso)").arg(cardsCount(award.winners.size()))
+                                : award.byTieBreak ? QStringLiteral("una cartella, allo spareggio")
+                                                   : QStringLiteral("una cartella");
+        text += QStringLiteral("%1: %2 con %3 (estrazione n. %4) da %5\n")
+                    .arg(game::awardTitle(award, plan), game::agreeing(award.prize, QStringLiteral("vint")),
+                         game::numberWithArticle(award.number), QString::number(award.extraction), how);
+        for (const game::CardWin &win : award.winners)
+            text += winLine(win) + u'\n';
+    }
+    for (const game::TieBreak &tie : played.tieBreaks()) {
+        if (options.prize && tie.prize != *options.prize)
+            continue;
+        QStringList draws;
+        for (qsizetype i = 0; i < tie.cards.size(); ++i)
+            draws.append(QStringLiteral("cartella %1: %2").arg(QString::number(tie.cards.at(i)), QString::number(tie.numbers.at(i))));
+        game::TieBreakRequest request;
+        request.prize = tie.prize;
+        request.ordinal = tie.ordinal;
+        request.lineAwards = plan.lines.at(tie.line).awards;
+        request.cards = tie.cards;
+        text += QStringLiteral("%1 (estrazione n. %2): %3\n")
+                    .arg(request.title(), QString::number(tie.extraction), draws.join(QStringLiteral(", ")));
+    }
+    for (qsizetype line = 0; line < plan.lines.size(); ++line) {
+        const game::PlanLine &planLine = plan.lines.at(line);
+        if (options.prize && planLine.prize != *options.prize)
+            continue;
+        for (int ordinal = played.awardsMade(int(line)) + 1; ordinal <= planLine.awards; ++ordinal) {
+            text += QStringLiteral("%1: non ancora %2\n")
+                        .arg(game::awardTitle(planLine.prize, ordinal, planLine.awards),
+                             game::agreeing(planLine.prize, QStringLiteral("assegnat")));
+        }
+    }
+    text.chop(1);
+    printOut(text);
+    return listed > 0 ? exitSuccess : exitFailure;
 }
 
 } // namespace
@@ -61,8 +209,9 @@ QString winLine(const game::CardWin &win)
 int runVincitoriCommand(const QStringList &arguments)
 {
     DrawArguments options;
-    const QStringList allowed = {QStringLiteral("--store"), QStringLiteral("--estratti"),
-                                 QStringLiteral("--premio"), QStringLiteral("--cartelle")};
+    const QStringList allowed = {QStringLiteral("--store"),   QStringLiteral("--estratti"), QStringLiteral("--premio"),
+                                 QStringLiteral("--cartelle"), QStringLiteral("--vendute"), QStringLiteral("--piano"),
+                                 QStringLiteral("--ripetute"), QStringLiteral("--spareggi")};
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments.at(i) == u"--help" || arguments.at(i) == u"-h") {
             printOut(help());
@@ -72,57 +221,15 @@ int runVincitoriCommand(const QStringList &arguments)
         if (!readDrawOption(arguments, i, allowed, options, message))
             return usageError(message);
     }
-    if (!options.drawGiven)
+    if (!options.given.contains(QStringLiteral("--estratti")))
         return usageError(QStringLiteral("manca --estratti N,N,..."));
-    if (!options.prize)
-        return usageError(QStringLiteral("manca --premio PREMIO"));
+    if (!options.prize && !options.plan)
+        return usageError(QStringLiteral("manca --premio PREMIO o --piano PIANO"));
 
     try {
-        const game::CardTable cards = game::storecards::readCards(options.store, options.cards);
-        const game::Prize prize = *options.prize;
-        const int tombola = prize == game::Prize::Tombolino
-                                ? game::firstCompletion(cards, game::Prize::Tombola, options.draw)
-                                : 0;
-        QList<game::CardWin> reached;
-        for (int index : game::cardsMeeting(cards, prize, options.draw.mask())) {
-            const game::Completion completion = game::completionOf(cards.rows(index), prize, options.draw);
-            if (prize == game::Prize::Tombolino && completion.extraction <= tombola)
-                continue;
-            reached.append({cards.id(index), completion});
-        }
-        std::sort(reached.begin(), reached.end(), [](const game::CardWin &a, const game::CardWin &b) {
-            return a.completion.extraction != b.completion.extraction
-                       ? a.completion.extraction < b.completion.extraction
-                       : a.cardId < b.cardId;
-        });
-        if (reached.isEmpty()) {
-            printOut(QStringLiteral("%1: nessuna cartella in gioco lo ha raggiunto con %2 numeri estratti")
-                         .arg(game::prizeName(prize)).arg(options.draw.count()));
-            return exitFailure;
-        }
-        const int first = reached.first().completion.extraction;
-        const auto later = std::find_if(reached.cbegin(), reached.cend(), [first](const game::CardWin &win) {
-            return win.completion.extraction > first;
-        });
-        const qsizetype winners = later - reached.cbegin();
-        QString text = QStringLiteral("%1: vinto con %2 (estrazione n. %3) da %4\n")
-                           .arg(game::prizeName(prize),
-                                game::numberWithArticle(reached.first().completion.number))
-                           .arg(first)
-                           .arg(winners == 1 ? QStringLiteral("una cartella")
-                                             : QStringLiteral("%1 cartelle (premio diviso)").arg(winners));
-        for (auto win = reached.cbegin(); win != later; ++win)
-            text += winLine(*win) + u'\n';
-        if (later != reached.cend()) {
-            text += QStringLiteral("Lo hanno raggiunto dopo %1 cartelle:\n").arg(reached.cend() - later);
-            for (auto win = later; win != reached.cend(); ++win)
-                text += winLine(*win) + u'\n';
-        }
-        text.chop(1);
-        printOut(text);
-        return exitSuccess;
+        return options.plan ? listPlan(options) : listOnePrize(options, *options.prize);
     } catch (const Failure &failure) {
-        printError(QStringLiteral("numerella-tool vincitori: ") + failure.message());
+        printError(QStringLiteral("numerella-tool vincitori: ") + terminalSafe(failure.message()));
         return exitUsage;
     }
 }

@@ -1,0 +1,88 @@
+#include "game/wording.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace game {
+
+QString numberWithArticle(int number)
+{
+    const bool vowel = number == 1 || number == 8 || number == 11 || (number >= 80 && number <= 89);
+    return (vowel ? QStringLiteral("l'") : QStringLiteral("il ")) + QString::number(number);
+}
+
+QString numberWithArticleCapitalised(int number)
+{
+    return capitalised(numberWithArticle(number));
+}
+
+QString listText(QStringList texts)
+{
+    if (texts.size() <= 1)
+        return texts.join(QString());
+    const QString last = texts.takeLast();
+    return texts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+}
+
+QString numberListText(const QList<int> &numbers)
+{
+    QStringList texts;
+    for (int number : numbers)
+        texts.append(QString::number(number));
+    return listText(texts);
+}
+
+QString cardListText(const QList<qint64> &cards)
+{
+    QStringList texts;
+    for (qint64 card : cards)
+        texts.append(QString::number(card));
+    return listText(texts);
+}
+
+QString countText(qint64 count, const QString &one, const QString &many, const QString &none)
+{
+    if (count == 0)
+        return none;
+    return QStringLiteral("%1 %2").arg(QString::number(count), count == 1 ? one : many);
+}
+
+QString ordinalWord(int ordinal, bool feminine)
+{
+    static const char *const words[] = {"prim", "second", "terz", "quart", "quint",
+                                        "sest", "settim", "ottav", "non", "decim"};
+    const QString ending = feminine ? QStringLiteral("a") : QStringLiteral("o");
+    if (ordinal >= 1 && ordinal <= 10)
+        return QLatin1String(words[ordinal - 1]) + ending;
+    return QString::number(ordinal) + (feminine ? QChar(0x00aa) : QChar(0x00ba));
+}
+
+QString ordinalWithArticle(int ordinal, bool feminine)
+{
+    // Ottavo, undicesimo and ottantesimo... begin with a vowel, as the numbers do.
+    const bool vowel = ordinal == 8 || ordinal == 11 || (ordinal >= 80 && ordinal <= 89);
+    const QString article = vowel ? QStringLiteral("l'") : feminine ? QStringLiteral("la ") : QStringLiteral("il ");
+    return article + ordinalWord(ordinal, feminine);
+}
+
+QString rowOrdinal(int row)
+{
+    return row >= 0 && row < 3 ? ordinalWord(row + 1, true) : QString();
+}
+
+QString capitalised(const QString &text)
+{
+    return text.isEmpty() ? text : text.first(1).toUpper() + text.sliced(1);
+}
+
+QString euroText(qint64 cents)
+{
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    const qint64 whole = qAbs(cents) / 100;
+    const int part = int(qAbs(cents) % 100);
+    return QStringLiteral("%1%2,%3 euro")
+        .arg(sign, italian.toString(whole), QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0')));
+}
+
+} // namespace game
