@@ -4,6 +4,8 @@
 #include "game/session.h"
 #include "game/storecards.h"
 #include "game/verbaledata.h"
+#include "game/wording.h"
+#include "bruteforcegame.h"
 #include "gamefixtures.h"
 #include "base/failure.h"
 #include "report/fonts.h"
@@ -12,6 +14,7 @@
 #include "sheets/verbalesheet.h"
 #include "store/cardgenerator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -22,9 +25,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 #include <random>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace game;
@@ -105,6 +111,92 @@ int bruteCompletion(const store::Card &card, Prize prize, const QList<int> &draw
     return 0;
 }
 
+// The awards as "title@extraction:cards", a tie-break marked with "*".
+QString planAwardsText(const Game &game)
+{
+    QStringList lines;
+    for (const Award &award : game.awards()) {
+        QStringList cards;
+        for (const CardWin &win : award.winners)
+            cards.append(QString::number(win.cardId));
+        lines.append(QStringLiteral("%1@%2:%3%4").arg(awardTitle(award, game.setup().plan), QString::number(award.extraction),
+                                                      cards.join(u','), award.byTieBreak ? QStringLiteral("*") : QString()));
+    }
+    return lines.join(u' ');
+}
+
+// Tie-break numbers from a table of card -> number.
+TieBreakSource tieNumbers(const QMap<qint64, int> &numbers)
+{
+    return [numbers](const TieBreakRequest &request) {
+        QList<int> drawn;
+        for (CardId card : request.cards)
+            drawn.append(numbers.value(card));
+        return drawn;
+    };
+}
+
+Game fixtureGame(const QString &plan, const QString &sold = {}, bool repeat = false)
+{
+    GameSetup setup;
+    setup.plan = Plan::fromText(plan);
+    setup.plan.repeatWins = repeat;
+    setup.storeSha256 = QStringLiteral("sha");
+    if (!sold.isEmpty())
+        setup.sold = CardSet::fromText(sold);
+    return Game(setup, fixtureTable());
+}
+
+void playNumbers(Game &game, const QList<int> &numbers, const TieBreakSource &ties = {})
+{
+    for (int number : numbers)
+        game.add(number, QDateTime(QDate(2026, 12, 12), QTime(21, 0)).addSecs(game.draw().count()), ties);
+}
+
+// A store of the fixture's shape with one card's rows given as cell values,
+// for the values a hand-made store may hold.
+bool writeRawStore(const QString &path, const QList<QVariantList> &rows, const QString &idType = QStringLiteral("INTEGER"))
+{
+    static int stores = 0;
+    const QString name = QStringLiteral("raw-store-%1").arg(++stores);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        QStringList columns{QStringLiteral("ID %1").arg(idType)};
+        QStringList marks{QStringLiteral("?")};
+        for (int campo = 1; campo <= 27; ++campo) {
+            columns.append(QStringLiteral("Campo%1").arg(campo));
+            marks.append(QStringLiteral("?"));
+        }
+        QSqlQuery query(db);
+        ok = ok && query.exec(QStringLiteral("CREATE TABLE Cartelle (%1)").arg(columns.join(u',')));
+        for (const QVariantList &row : rows) {
+            ok = ok && query.prepare(QStringLiteral("INSERT INTO Cartelle VALUES (%1)").arg(marks.join(u',')));
+            for (int i = 0; i < 28; ++i)
+                query.addBindValue(i < row.size() ? row.at(i) : QVariant(QMetaType(QMetaType::Int)));
+            ok = ok && query.exec();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// Card 7 of the fixture as a row of cell values: ID then Campo1 to Campo27.
+QVariantList fixtureRow(qint64 id)
+{
+    QVariantList row(28, QVariant(QMetaType(QMetaType::Int)));
+    row[0] = id;
+    const FixtureCard &card = fixtureCards().first();
+    for (int r = 0; r < 3; ++r) {
+        for (int number : card.rows[size_t(r)])
+            row[1 + r * 9 + fixtureColumn(number)] = number;
+    }
+    return row;
+}
+
 } // namespace
 
 class TestGame : public QObject
@@ -139,6 +231,50 @@ private slots:
     void changedStoreRefused();
     void survivesKillBetweenNumbers();
     void verbalePdfReadsBack();
+
+    void numbersInWords_data();
+    void numbersInWords();
+    void countsInWords_data();
+    void countsInWords();
+    void cardIds_data();
+    void cardIds();
+    void cardSets_data();
+    void cardSets();
+    void planText_data();
+    void planText();
+    void planWarnings_data();
+    void planWarnings();
+    void publicCap_data();
+    void publicCap();
+    void potSplit_data();
+    void potSplit();
+    void sharesToTheCent_data();
+    void sharesToTheCent();
+
+    void awardsOfAPlan_data();
+    void awardsOfAPlan();
+    void tieBreakAnswersChecked_data();
+    void tieBreakAnswersChecked();
+    void systemTieBreakDrawsEachNumberOnce();
+    void verdictsAgainstTheGame_data();
+    void verdictsAgainstTheGame();
+    void claimablePrize_data();
+    void claimablePrize();
+    void prizeInPlay_data();
+    void prizeInPlay();
+    void winnersOfPlansMatchBruteForce_data();
+    void winnersOfPlansMatchBruteForce();
+
+    void storeDamagedForTheNight_data();
+    void storeDamagedForTheNight();
+    void cellsThatAreNoNumber_data();
+    void cellsThatAreNoNumber();
+    void hashingRefusesWhatIsNoFile_data();
+    void hashingRefusesWhatIsNoFile();
+    void undoOfANumberThatSettledTwoAwards();
+    void verificationWithTheStoreMovedAway();
+    void sharedTieTakesTheAwardsLeft();
+    void verbaleKeepsUndoneNumbersAndVoidsTheirVerdicts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -665,6 +801,861 @@ void TestGame::verbalePdfReadsBack()
         QVERIFY2(read.contains(line), qPrintable(line + QStringLiteral("\n---\n") + read));
     // Numbers in the order drawn.
     QVERIFY(read.indexOf(QStringLiteral("2. 26")) < read.indexOf(QStringLiteral("3. 41")));
+}
+
+void TestGame::numbersInWords_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("withArticle");
+    QTest::addColumn<QString>("alreadyDrawn");
+
+    QTest::newRow("1") << 1 << "l'1" << "L'1 è già stato estratto (estrazione n. 1)";
+    QTest::newRow("2") << 2 << "il 2" << "Il 2 è già stato estratto (estrazione n. 1)";
+    QTest::newRow("8") << 8 << "l'8" << "L'8 è già stato estratto (estrazione n. 1)";
+    QTest::newRow("11") << 11 << "l'11" << "L'11 è già stato estratto (estrazione n. 1)";
+    QTest::newRow("18") << 18 << "il 18" << "Il 18 è già stato estratto (estrazione n. 1)";
+    QTest::newRow("79") << 79 << "il 79" << "Il 79 è già stato estratto (estrazione n. 1)";
+    for (int number = 80; number <= 89; ++number) {
+        const QString text = QStringLiteral("l'%1").arg(number);
+        QTest::addRow("%d", number) << number << text
+                                    << QStringLiteral("L'%1 è già stato estratto (estrazione n. 1)").arg(number);
+    }
+    QTest::newRow("90") << 90 << "il 90" << "Il 90 è già stato estratto (estrazione n. 1)";
+}
+
+void TestGame::numbersInWords()
+{
+    QFETCH(int, number);
+    QTEST(numberWithArticle(number), "withArticle");
+    Draw draw = drawOf({number});
+    try {
+        draw.add(number, {});
+        QFAIL("a number drawn twice was taken");
+    } catch (const Failure &failure) {
+        QTEST(failure.message(), "alreadyDrawn");
+    }
+}
+
+void TestGame::countsInWords_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("cards");
+    QTest::addColumn<QString>("numbers");
+    QTest::addColumn<QString>("verbaleSummary");
+
+    QTest::newRow("0") << 0 << "nessuna cartella" << "nessun numero estratto" << "nessun numero";
+    QTest::newRow("1") << 1 << "1 cartella" << "1 numero estratto" << "1 numero";
+    QTest::newRow("2") << 2 << "2 cartelle" << "2 numeri estratti" << "2 numeri";
+}
+
+void TestGame::countsInWords()
+{
+    QFETCH(int, count);
+    QTEST(countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella")), "cards");
+    QTEST(countText(count, QStringLiteral("numero estratto"), QStringLiteral("numeri estratti"),
+                    QStringLiteral("nessun numero estratto")),
+          "numbers");
+    // The verbale says how many numbers were drawn in the same words.
+    VerbaleData data;
+    for (int i = 0; i < count; ++i)
+        data.numbers.append({i + 1, QDateTime(QDate(2026, 12, 12), QTime(21, i))});
+    const sheets::VerbaleRows rows(data);
+    QString summary;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.text(row, rows.fieldIndex(QStringLiteral("Voce"))) == u"Numeri estratti")
+            summary = rows.text(row, rows.fieldIndex(QStringLiteral("Testo")));
+    }
+    QFETCH(QString, verbaleSummary);
+    QVERIFY2(summary.startsWith(verbaleSummary), qPrintable(summary));
+}
+
+void TestGame::cardIds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("id");   // 0: refused
+
+    QTest::newRow("small") << "12" << qint64(12);
+    QTest::newRow("past 32 bits") << "4294967301" << qint64(4294967301);
+    QTest::newRow("past 31 bits") << "2147483653" << qint64(2147483653);
+    QTest::newRow("18 digits") << "999999999999999999" << qint64(999999999999999999);
+    QTest::newRow("19 digits") << "1000000000000000000" << qint64(0);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("sign") << "+12" << qint64(0);
+    QTest::newRow("minus") << "-12" << qint64(0);
+    QTest::newRow("blank before") << " 12" << qint64(0);
+    QTest::newRow("exponent") << "1e1" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+}
+
+void TestGame::cardIds()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, id);
+    QCOMPARE(cardIdFromText(text).value_or(0), id);
+    if (id == 0)
+        return;
+    // A range of big numbers never takes in the small one they would fold onto.
+    const CardRanges ranges = CardRanges::fromText(text);
+    QVERIFY(ranges.contains(id));
+    const CardId folded = qint32(quint32(quint64(id)));
+    QVERIFY(folded == id || !ranges.contains(folded));
+}
+
+void TestGame::cardSets_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("united");
+    QTest::addColumn<QString>("without");
+    QTest::addColumn<QString>("common");
+    QTest::addColumn<qint64>("count");   // of a
+
+    QTest::newRow("apart") << "1-10" << "21-30" << "1-10, 21-30" << "1-10" << "nessuna" << qint64(10);
+    QTest::newRow("touching merge") << "1-10" << "11-20" << "1-20" << "1-10" << "nessuna" << qint64(10);
+    QTest::newRow("hole") << "1-600" << "101-200" << "1-600" << "1-100, 201-600" << "101-200" << qint64(600);
+    QTest::newRow("overlap, unordered") << "50-80, 1-10" << "5-60" << "1-80" << "1-4, 61-80" << "5-10, 50-60" << qint64(41);
+    QTest::newRow("single cards") << "3, 5, 4" << "4" << "3-5" << "3, 5" << "4" << qint64(3);
+    QTest::newRow("empty") << "nessuna" << "1-5" << "1-5" << "nessuna" << "nessuna" << qint64(0);
+}
+
+void TestGame::cardSets()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const CardSet first = CardSet::fromText(a);
+    const CardSet second = CardSet::fromText(b);
+    QTEST(first.united(second).text(), "united");
+    QTEST(first.without(second).text(), "without");
+    QTEST(first.intersected(second).text(), "common");
+    QTEST(first.count(), "count");
+    for (const CardRange &range : first.without(second).ranges()) {
+        QVERIFY(first.contains(range.first) && !second.contains(range.first));
+        QVERIFY(first.containsAll(range) && !second.intersects(range));
+    }
+}
+
+void TestGame::planText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalised");   // empty: refused
+
+    QTest::newRow("counts") << "ambo, 2 terno, 3 cinquina, tombola, tombolino"
+                            << "ambo, 2 terno, 3 cinquina, tombola, tombolino";
+    QTest::newRow("plurals and case") << "Ambo, 2 Terni, 3 CINQUINE" << "ambo, 2 terno, 3 cinquina";
+    QTest::newRow("tie rules") << "2 terni spareggio, cinquina divisa" << "2 terno spareggio, cinquina";
+    QTest::newRow("old list") << "ambo,terno,cinquina" << "ambo, terno, cinquina";
+    QTest::newRow("empty item") << "ambo,, terno" << "";
+    QTest::newRow("trailing comma") << "ambo, terno," << "";
+    QTest::newRow("empty") << "  " << "";
+    QTest::newRow("zero awards") << "0 ambo" << "";
+    QTest::newRow("too many awards") << "1000 ambo" << "";
+    QTest::newRow("count after") << "ambo 2" << "";
+    QTest::newRow("same prize twice") << "ambo, terno, ambo" << "";
+    QTest::newRow("tombolino first") << "tombolino, tombola" << "";
+    QTest::newRow("unknown prize") << "2 bingo" << "";
+    QTest::newRow("unknown rule") << "ambo a sorte" << "";
+}
+
+void TestGame::planText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalised);
+    if (normalised.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(Failure, Plan::fromText(text));
+        return;
+    }
+    const Plan plan = Plan::fromText(text);
+    QCOMPARE(plan.text(), normalised);
+    QCOMPARE(Plan::fromText(plan.text()), plan);
+}
+
+void TestGame::planWarnings_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("usual order") << "ambo, 2 terno, 3 cinquina, tombola, tombolino" << QStringList{};
+    QTest::newRow("cinquina before ambo")
+        << "cinquina, ambo, tombola"
+        << QStringList{"L'ambo viene dopo la cinquina: entrerà in gioco già raggiunto e andrà alle cartelle "
+                       "che l'hanno raggiunto per prime"};
+    QTest::newRow("tombola before quaterna")
+        << "ambo, tombola, quaterna"
+        << QStringList{"La quaterna viene dopo la tombola: entrerà in gioco già raggiunta e andrà alle cartelle "
+                       "che l'hanno raggiunta per prime"};
+    QTest::newRow("two lower ones") << "tombola, terno, ambo" << QStringList{
+        "Il terno viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime",
+        "L'ambo viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime"};
+}
+
+void TestGame::planWarnings()
+{
+    QFETCH(QString, plan);
+    QTEST(Plan::fromText(plan).warnings(), "warnings");
+}
+
+void TestGame::publicCap_data()
+{
+    QTest::addColumn<qint64>("valueCents");   // of each of 3 cinquine and a tombola
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("below") << qint64(300000) << "";
+    QTest::newRow("exactly the cap") << qint64(1291142 / 4 + 0) << "";
+    QTest::newRow("above") << qint64(325000)
+                           << "Il valore dei premi, 13.000,00 euro, supera di 88,58 euro il limite di 12.911,42 euro "
+                              "di una tombola pubblica";
+}
+
+void TestGame::publicCap()
+{
+    QFETCH(qint64, valueCents);
+    QFETCH(QString, warning);
+    Plan plan = Plan::fromText(QStringLiteral("3 cinquina, tombola"));
+    for (PlanLine &line : plan.lines)
+        line.valueCents = valueCents;
+    QCOMPARE(plan.totalValueCents(), valueCents * 4);
+    QCOMPARE(plan.publicCapWarning().value_or(QString()), warning);
+}
+
+void TestGame::potSplit_data()
+{
+    QTest::addColumn<qint64>("potCents");
+    QTest::addColumn<QList<int>>("shares");
+    QTest::addColumn<QList<qint64>>("amounts");   // empty: refused
+
+    QTest::newRow("even") << qint64(10000) << QList<int>{5000, 5000} << QList<qint64>{5000, 5000};
+    QTest::newRow("usual family split")
+        << qint64(6000) << QList<int>{1000, 1500, 2000, 2500, 3000} << QList<qint64>{600, 900, 1200, 1500, 1800};
+    // 100 cents in thirds: the cent left over goes to the later line.
+    QTest::newRow("thirds") << qint64(100) << QList<int>{3333, 3333, 3334} << QList<qint64>{33, 33, 34};
+    QTest::newRow("a cent each way") << qint64(1) << QList<int>{5000, 5000} << QList<qint64>{0, 1};
+    QTest::newRow("largest remainder")
+        << qint64(999) << QList<int>{1250, 1250, 7500} << QList<qint64>{125, 125, 749};
+    QTest::newRow("no pot") << qint64(0) << QList<int>{5000, 5000} << QList<qint64>{0, 0};
+    QTest::newRow("not 100%") << qint64(1000) << QList<int>{5000, 4000} << QList<qint64>{};
+    QTest::newRow("negative share") << qint64(1000) << QList<int>{11000, -1000} << QList<qint64>{};
+}
+
+void TestGame::potSplit()
+{
+    QFETCH(qint64, potCents);
+    QFETCH(QList<int>, shares);
+    QFETCH(QList<qint64>, amounts);
+    if (amounts.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(Failure, splitPot(potCents, shares));
+        return;
+    }
+    const QList<qint64> split = splitPot(potCents, shares);
+    QCOMPARE(split, amounts);
+    QCOMPARE(std::accumulate(split.cbegin(), split.cend(), qint64(0)), potCents);
+}
+
+void TestGame::sharesToTheCent_data()
+{
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<qint64>("each");
+    QTest::addColumn<qint64>("remainder");
+
+    QTest::newRow("even") << qint64(3000) << 3 << qint64(1000) << qint64(0);
+    QTest::newRow("a cent over") << qint64(1000) << 3 << qint64(333) << qint64(1);
+    QTest::newRow("more parts than cents") << qint64(2) << 3 << qint64(0) << qint64(2);
+    QTest::newRow("one") << qint64(1999) << 1 << qint64(1999) << qint64(0);
+}
+
+void TestGame::sharesToTheCent()
+{
+    QFETCH(qint64, cents);
+    QFETCH(int, parts);
+    const Share share = splitAmong(cents, parts);
+    QTEST(share.eachCents, "each");
+    QTEST(share.remainderCents, "remainder");
+    QCOMPARE(share.eachCents * parts + share.remainderCents, cents);
+}
+
+void TestGame::awardsOfAPlan_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<QString>("sold");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("awards");
+
+    // Cards 8 and 9 share their middle row 9 26 41 65 80; card 9's top row
+    // is card 7's, 2 12 36 54 85.
+    QTest::newRow("as many cards as awards")
+        << "2 ambo" << false << "" << QList<int>{9, 26} << "Primo ambo@2:8 Secondo ambo@2:9";
+    QTest::newRow("shared") << "ambo" << false << "" << QList<int>{9, 26} << "Ambo@2:8,9";
+    QTest::newRow("broken by the tie-break") << "ambo spareggio" << false << "" << QList<int>{9, 26} << "Ambo@2:9*";
+    QTest::newRow("next award to another card")
+        << "3 ambo" << false << "" << QList<int>{9, 26, 2, 12} << "Primo ambo@2:8 Secondo ambo@2:9 Terzo ambo@4:7";
+    QTest::newRow("repeated with a new row")
+        << "3 ambo" << true << "" << QList<int>{9, 26, 2, 12}
+        << "Primo ambo@2:8 Secondo ambo@2:9 Terzo ambo@4:7,9";
+    QTest::newRow("two cards, two awards, then the next line")
+        << "2 ambo, terno" << false << "" << QList<int>{2, 12, 9, 26} << "Primo ambo@2:7 Secondo ambo@2:9";
+    QTest::newRow("category in play already met")
+        << "cinquina, ambo" << false << "" << QList<int>{9, 26, 41, 65, 80} << "Cinquina@5:8,9 Ambo@5:8,9";
+    QTest::newRow("already met, first met wins")
+        << "cinquina, ambo" << false << "" << QList<int>{9, 26, 2, 12, 41, 65, 80}
+        << "Cinquina@7:8,9 Ambo@7:8,9";
+    QTest::newRow("one number, two categories")
+        << "cinquina, terno spareggio" << false << "" << QList<int>{9, 26, 41, 65, 80} << "Cinquina@5:8,9 Terno@5:9*";
+    QTest::newRow("void cards win nothing") << "ambo" << false << "7-8" << QList<int>{9, 26} << "Ambo@2:8";
+    QTest::newRow("two tombole on one number")
+        << "2 tombola, tombolino" << false << ""
+        << QList<int>{1, 14, 33, 50, 77, 2, 12, 36, 54, 85, 9, 26, 41, 65, 80, 17, 29, 44, 58, 90, 7, 25, 47, 63, 71, 19, 38, 59, 68, 88}
+        << "Prima tombola@20:8 Seconda tombola@20:9 Tombolino@30:7";
+}
+
+void TestGame::awardsOfAPlan()
+{
+    QFETCH(QString, plan);
+    QFETCH(bool, repeat);
+    QFETCH(QString, sold);
+    QFETCH(QList<int>, numbers);
+    Game game = fixtureGame(plan, sold, repeat);
+    // The higher number wins a tie-break: card 9 here.
+    playNumbers(game, numbers, tieNumbers({{7, 10}, {8, 20}, {9, 45}}));
+    QTEST(planAwardsText(game), "awards");
+    // Taking every number back withdraws every award and tie-break.
+    while (game.draw().count() > 0)
+        game.undo();
+    QVERIFY(game.awards().isEmpty() && game.tieBreaks().isEmpty());
+    QCOMPARE(game.lineInPlay(), 0);
+}
+
+void TestGame::tieBreakAnswersChecked_data()
+{
+    QTest::addColumn<QList<int>>("answer");   // for cards 8 and 9
+
+    QTest::newRow("too few") << QList<int>{45};
+    QTest::newRow("too many") << QList<int>{45, 12, 3};
+    QTest::newRow("the same number twice") << QList<int>{45, 45};
+    QTest::newRow("zero") << QList<int>{0, 45};
+    QTest::newRow("past the bag") << QList<int>{91, 45};
+}
+
+void TestGame::tieBreakAnswersChecked()
+{
+    QFETCH(QList<int>, answer);
+    Game game = fixtureGame(QStringLiteral("ambo spareggio"));
+    playNumbers(game, {9});
+    QList<TieBreakRequest> asked;
+    const TieBreakSource source = [&](const TieBreakRequest &request) {
+        asked.append(request);
+        return answer;
+    };
+    QVERIFY_THROWS_EXCEPTION(Failure, game.add(26, {}, source));
+    // Nothing of the number stays: it can be drawn again, with an answer that holds.
+    QCOMPARE(game.draw().count(), 1);
+    QVERIFY(game.awards().isEmpty() && game.tieBreaks().isEmpty());
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().cards, (QList<CardId>{8, 9}));
+    QCOMPARE(asked.first().title(), QStringLiteral("Spareggio per l'ambo tra le cartelle 8 e 9"));
+    game.add(26, {}, tieNumbers({{8, 70}, {9, 12}}));
+    QCOMPARE(planAwardsText(game), QStringLiteral("Ambo@2:8*"));
+    QCOMPARE(game.tieBreaks().first().numbers, (QList<int>{70, 12}));
+    QCOMPARE(game.tieBreaks().first().winners, (QList<CardId>{8}));
+}
+
+void TestGame::systemTieBreakDrawsEachNumberOnce()
+{
+    TieBreakRequest request;
+    for (CardId card = 1; card <= 90; ++card)
+        request.cards.append(card);
+    const QList<int> numbers = systemTieBreak(request);
+    QList<int> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    QList<int> all(90);
+    std::iota(all.begin(), all.end(), 1);
+    QCOMPARE(sorted, all);
+    // More cards than numbers in the bag: the numbers go on past 90, still once each.
+    request.cards.append(91);
+    request.highest = 91;
+    const QList<int> past = systemTieBreak(request);
+    QCOMPARE(QSet<int>(past.cbegin(), past.cend()).size(), 91);
+    QVERIFY(std::all_of(past.cbegin(), past.cend(), [](int number) { return number >= 1 && number <= 91; }));
+}
+
+void TestGame::verdictsAgainstTheGame_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QString>("sold");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<qint64>("card");
+    QTest::addColumn<Prize>("prize");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("text");
+
+    const QList<int> middleRows = {9, 26, 41, 65, 80};
+    const QList<int> card7Middle = {7, 25, 47, 63, 71};
+    QTest::newRow("late claim")
+        << "ambo, terno, quaterna, cinquina" << "" << middleRows + card7Middle << qint64(7) << Prize::Cinquina
+        << false << "Non valida: la cinquina è già stata vinta dalle cartelle 8 e 9 all'estrazione n. 5";
+    QTest::newRow("shared and valid")
+        << "ambo, terno, quaterna, cinquina" << "" << middleRows + card7Middle << qint64(8) << Prize::Cinquina << true
+        << "Cinquina valida sulla seconda riga, completata con l'80 (estrazione n. 5), divisa con la cartella 9";
+    QTest::newRow("every award gone")
+        << "2 cinquina" << "" << middleRows + card7Middle << qint64(7) << Prize::Cinquina << false
+        << "Non valida: le 2 cinquine sono già state vinte: la prima dalla cartella 8 all'estrazione n. 5; "
+           "la seconda dalla cartella 9 all'estrazione n. 5";
+    QTest::newRow("second award named")
+        << "2 cinquina" << "" << middleRows << qint64(9) << Prize::Cinquina << true
+        << "Seconda cinquina valida sulla seconda riga, completata con l'80 (estrazione n. 5)";
+    QTest::newRow("tie-break won")
+        << "cinquina spareggio" << "" << middleRows << qint64(9) << Prize::Cinquina << true
+        << "Cinquina valida sulla seconda riga, completata con l'80 (estrazione n. 5), vinta allo spareggio con il 45";
+    QTest::newRow("tie-break lost")
+        << "cinquina spareggio" << "" << middleRows << qint64(8) << Prize::Cinquina << false
+        << "Non valida: spareggio perso all'estrazione n. 5, questa cartella ha avuto il 20 (il 45 alla cartella 9)";
+    QTest::newRow("met, not yet in play")
+        << "3 ambo, terno" << "" << QList<int>{9, 26, 41} << qint64(8) << Prize::Terno << false
+        << "Non valida: il terno non è ancora in gioco: si gioca l'ambo";
+    QTest::newRow("not met, not yet in play")
+        << "3 ambo, terno" << "" << QList<int>{9, 26} << qint64(8) << Prize::Terno << false
+        << "Non valida: alla seconda riga manca ancora un numero tra 41, 65 e 80 (il terno non è ancora in gioco: "
+           "si gioca l'ambo)";
+    QTest::newRow("void card") << "ambo" << "7-8" << QList<int>{9, 26} << qint64(9) << Prize::Ambo << false
+                               << "Non valida: cartella non venduta (annullata alla chiusura delle vendite)";
+    QTest::newRow("prize not in the plan") << "ambo" << "" << QList<int>{9, 26} << qint64(8) << Prize::Tombola << false
+                                           << "Non valida: la tombola non è tra i premi di questa partita";
+}
+
+void TestGame::verdictsAgainstTheGame()
+{
+    QFETCH(QString, plan);
+    QFETCH(QString, sold);
+    QFETCH(QList<int>, numbers);
+    QFETCH(qint64, card);
+    QFETCH(Prize, prize);
+    Game game = fixtureGame(plan, sold);
+    playNumbers(game, numbers, tieNumbers({{7, 10}, {8, 20}, {9, 45}}));
+    const Verdict verdict = game.verify(card, prize, QStringLiteral("sha"));
+    QTEST(verdict.text, "text");
+    QTEST(verdict.isValid(), "valid");
+    QCOMPARE(verdict.kind == Verdict::Kind::Refused, false);
+}
+
+void TestGame::claimablePrize_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<Prize>("claimable");
+
+    QTest::newRow("before any number") << "ambo, terno, cinquina" << QList<int>{} << Prize::Ambo;
+    QTest::newRow("in play") << "ambo, terno, cinquina" << QList<int>{9} << Prize::Ambo;
+    QTest::newRow("just awarded") << "ambo, terno, cinquina" << QList<int>{9, 26} << Prize::Ambo;
+    QTest::newRow("next number moves on") << "ambo, terno, cinquina" << QList<int>{9, 26, 2} << Prize::Terno;
+    QTest::newRow("last of two settled") << "cinquina, ambo" << QList<int>{9, 26, 41, 65, 80} << Prize::Ambo;
+    QTest::newRow("all awarded, then a number") << "ambo" << QList<int>{9, 26, 2} << Prize::Ambo;
+}
+
+void TestGame::claimablePrize()
+{
+    QFETCH(QString, plan);
+    QFETCH(QList<int>, numbers);
+    Game game = fixtureGame(plan);
+    playNumbers(game, numbers);
+    QTEST(game.claimablePrize().value(), "claimable");
+}
+
+void TestGame::prizeInPlay_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("single award") << "ambo, 3 terno" << QList<int>{} << "Ambo";
+    QTest::newRow("first of three") << "ambo, 3 terno" << QList<int>{9, 26} << "Terno, il primo di 3";
+    QTest::newRow("third of three") << "ambo, 3 terno" << QList<int>{9, 26, 41} << "Terno, il terzo di 3";
+    QTest::newRow("feminine") << "2 cinquina" << QList<int>{} << "Cinquina, la prima di 2";
+    QTest::newRow("over") << "ambo" << QList<int>{9, 26} << "";
+}
+
+void TestGame::prizeInPlay()
+{
+    QFETCH(QString, plan);
+    QFETCH(QList<int>, numbers);
+    Game game = fixtureGame(plan);
+    playNumbers(game, numbers);
+    QTEST(game.prizeInPlayText(), "text");
+}
+
+void TestGame::winnersOfPlansMatchBruteForce_data()
+{
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<QString>("sold");
+    QTest::addColumn<bool>("ties");   // the row must see a tie broken by a draw
+    QTest::addColumn<QString>("inPlay");
+
+    QTest::newRow("public plan, shared")
+        << quint64(5) << "ambo, 2 terno, 3 quaterna, 3 cinquina, 3 tombola, tombolino" << false << "" << false << "tutte";
+    QTest::newRow("public plan, ties broken")
+        << quint64(6) << "2 ambo spareggio, 2 terno spareggio, 3 cinquina spareggio, 2 tombola spareggio, tombolino spareggio"
+        << false << "" << true << "tutte";
+    QTest::newRow("repeated awards")
+        << quint64(7) << "10 ambo spareggio, 10 terno, 5 cinquina, 2 tombola" << true << "" << true << "1-20";
+    QTest::newRow("surprising order")
+        << quint64(8) << "cinquina, 3 ambo spareggio, 2 terno, tombola" << false << "" << true << "tutte";
+    QTest::newRow("cards sold")
+        << quint64(9) << "ambo, 2 terno, 3 cinquina spareggio, 2 tombola, tombolino" << false << "1-150, 301-333, 500-600"
+        << false << "101-600";
+}
+
+void TestGame::winnersOfPlansMatchBruteForce()
+{
+    QFETCH(quint64, seed);
+    QFETCH(QString, plan);
+    QFETCH(bool, repeat);
+    QFETCH(QString, sold);
+    QFETCH(bool, ties);
+    QFETCH(QString, inPlay);
+    const QList<store::Card> generated = store::generateCards(600, seed);
+    const QString path = m_folder->filePath(QStringLiteral("grande.prm"));
+    QVERIFY(store::writeCardStore(path, generated, false));
+
+    QList<int> order(90);
+    std::iota(order.begin(), order.end(), 1);
+    std::mt19937 random{quint32(seed)};
+    std::shuffle(order.begin(), order.end(), random);
+
+    // Tie-break numbers as a function of the tie alone: each card's rank in
+    // an order drawn from the seed, the extraction and the line.
+    const auto numbersFor = [seed](int extraction, int line, const QList<qint64> &cards) {
+        QList<std::pair<quint32, int>> keyed;
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            std::mt19937 mix{quint32(seed * 1000003 + quint64(extraction) * 7919 + quint64(line) * 104729 + quint64(cards.at(i)))};
+            keyed.append({mix(), int(i)});
+        }
+        std::sort(keyed.begin(), keyed.end());
+        QList<int> numbers(cards.size());
+        const int highest = std::max(90, int(cards.size()));
+        for (qsizetype rank = 0; rank < keyed.size(); ++rank)
+            numbers[keyed.at(rank).second] = highest - int(rank);
+        return numbers;
+    };
+
+    GameSetup setup;
+    setup.plan = Plan::fromText(plan);
+    setup.plan.repeatWins = repeat;
+    if (!sold.isEmpty())
+        setup.sold = CardSet::fromText(sold);
+    setup.cards = CardRanges::fromText(inPlay);
+    Game game(setup, storecards::readCards(path, setup.cards));
+    int requests = 0;
+    const TieBreakSource source = [&](const TieBreakRequest &request) {
+        ++requests;
+        return numbersFor(request.extraction, request.line, request.cards);
+    };
+    for (int number : order)
+        game.add(number, {}, source);
+
+    QList<brute::Card> cards;
+    for (qsizetype i = 0; i < generated.size(); ++i) {
+        if (setup.cards.contains(i + 1))
+            cards.append({qint64(i + 1), generated.at(i), !setup.sold || setup.sold->contains(i + 1)});
+    }
+    const brute::Result expected = brute::play(cards, setup.plan, order, numbersFor);
+
+    QCOMPARE(game.awards().size(), expected.awards.size());
+    for (qsizetype i = 0; i < expected.awards.size(); ++i) {
+        const Award &award = game.awards().at(i);
+        const brute::Award &want = expected.awards.at(i);
+        const QByteArray where = QByteArray::number(i);
+        QVERIFY2(award.line == want.line && award.ordinal == want.ordinal && award.count == want.count
+                     && award.extraction == want.extraction && award.byTieBreak == want.byTieBreak,
+                 where.constData());
+        QCOMPARE(award.winners.size(), want.cards.size());
+        for (qsizetype w = 0; w < want.cards.size(); ++w) {
+            QCOMPARE(award.winners.at(w).cardId, want.cards.at(w));
+            QCOMPARE(award.winners.at(w).completion.extraction, want.completions.at(w));
+            QCOMPARE(award.winners.at(w).completion.row, want.rows.at(w));
+            QCOMPARE(award.winners.at(w).completion.number, order.at(want.completions.at(w) - 1));
+        }
+    }
+    QCOMPARE(game.tieBreaks().size(), expected.ties.size());
+    QCOMPARE(requests, expected.ties.size());
+    for (qsizetype i = 0; i < expected.ties.size(); ++i) {
+        QCOMPARE(game.tieBreaks().at(i).cards, expected.ties.at(i).cards);
+        QCOMPARE(game.tieBreaks().at(i).winners, expected.ties.at(i).winners);
+    }
+    // Each row tests what it names only if the draw brings it about.
+    if (ties)
+        QVERIFY(!game.tieBreaks().isEmpty());
+    if (repeat) {
+        QSet<QPair<int, CardId>> seen;
+        bool repeated = false;
+        for (const Award &award : game.awards()) {
+            for (const CardWin &win : award.winners) {
+                repeated = repeated || seen.contains({award.line, win.cardId});
+                seen.insert({award.line, win.cardId});
+            }
+        }
+        QVERIFY(repeated);
+    }
+    if (setup.sold) {
+        const auto voidWinner = std::any_of(game.awards().cbegin(), game.awards().cend(), [&setup](const Award &award) {
+            return std::any_of(award.winners.cbegin(), award.winners.cend(),
+                               [&setup](const CardWin &win) { return !setup.sold->contains(win.cardId); });
+        });
+        QVERIFY(!voidWinner);
+    }
+}
+
+void TestGame::sharedTieTakesTheAwardsLeft()
+{
+    // Card 4 takes the first ambo; cards 1, 2 and 3 then meet it together
+    // on the 6 with two awards left: shared, the one award takes both.
+    CardTable table;
+    for (CardId id : {1, 2, 3, 4}) {
+        CardRows rows;
+        for (int number : id == 4 ? QList<int>{1, 2, 30, 40, 70} : QList<int>{5, 6, 20 + int(id), 50, 80 + int(id)})
+            rows[0].add(number);
+        table.append(id, rows);
+    }
+    GameSetup setup;
+    setup.plan = Plan::fromText(QStringLiteral("3 ambo"));
+    setup.storeSha256 = QStringLiteral("sha");
+    Game game(setup, table);
+    playNumbers(game, {1, 2, 5, 6});
+    QCOMPARE(planAwardsText(game), QStringLiteral("Primo ambo@2:4 Secondo e terzo ambo@4:1,2,3"));
+    QCOMPARE(game.awards().last().count, 2);
+    QVERIFY(game.isOver());
+    QCOMPARE(game.verify(2, Prize::Ambo, QStringLiteral("sha")).text,
+             QStringLiteral("Ambo valido sulla prima riga, completato con il 6 (estrazione n. 4): il secondo e il terzo "
+                            "ambo sono divisi tra le cartelle 1, 2 e 3"));
+}
+
+void TestGame::storeDamagedForTheNight_data()
+{
+    QTest::addColumn<QList<QVariantList>>("rows");
+    QTest::addColumn<QString>("idType");
+    QTest::addColumn<QString>("inPlay");
+    QTest::addColumn<QString>("refusal");   // empty: read
+
+    QTest::newRow("repeated card number")
+        << QList<QVariantList>{fixtureRow(5), fixtureRow(5)} << "INTEGER" << "tutte" << "la cartella 5 compare più di una volta";
+    QTest::newRow("repeated outside the cards in play")
+        << QList<QVariantList>{fixtureRow(5), fixtureRow(6), fixtureRow(6)} << "INTEGER" << "5"
+        << "la cartella 6 compare più di una volta";
+    QVariantList text = fixtureRow(1);
+    text[0] = QStringLiteral("abc");
+    QTest::newRow("card number as a word") << QList<QVariantList>{text} << "TEXT" << "tutte"
+                                           << "la riga 1 non ha un numero di cartella valido";
+    QVariantList zero = fixtureRow(0);
+    QTest::newRow("card number 0") << QList<QVariantList>{fixtureRow(1), zero} << "INTEGER" << "tutte"
+                                   << "la riga 2 non ha un numero di cartella valido";
+    QTest::newRow("negative card number") << QList<QVariantList>{fixtureRow(-3)} << "INTEGER" << "tutte"
+                                          << "la riga 1 non ha un numero di cartella valido";
+    QTest::newRow("64-bit numbers kept apart")
+        << QList<QVariantList>{fixtureRow(4294967301), fixtureRow(5), fixtureRow(2147483653)} << "INTEGER" << "tutte" << "";
+    QVariantList digits = fixtureRow(1);
+    digits[0] = QStringLiteral("12");
+    QTest::newRow("digits as text") << QList<QVariantList>{digits} << "TEXT" << "12" << "";
+}
+
+void TestGame::storeDamagedForTheNight()
+{
+    QFETCH(QList<QVariantList>, rows);
+    QFETCH(QString, idType);
+    QFETCH(QString, inPlay);
+    QFETCH(QString, refusal);
+    const QString path = m_folder->filePath(QStringLiteral("grezzo.prm"));
+    QVERIFY(writeRawStore(path, rows, idType));
+    if (!refusal.isEmpty()) {
+        try {
+            storecards::readCards(path, CardRanges::fromText(inPlay));
+            QFAIL("a store damaged for the night was read");
+        } catch (const Failure &failure) {
+            QVERIFY2(failure.message().contains(refusal), qPrintable(failure.message()));
+        }
+        return;
+    }
+    const CardTable table = storecards::readCards(path, CardRanges::fromText(inPlay));
+    QCOMPARE(table.size(), rows.size());
+    for (const QVariantList &row : rows) {
+        const CardId id = row.first().toString().toLongLong();
+        QVERIFY2(table.indexOf(id) >= 0, qPrintable(QString::number(id)));
+        QCOMPARE(table.id(table.indexOf(id)), id);
+    }
+}
+
+void TestGame::cellsThatAreNoNumber_data()
+{
+    QTest::addColumn<QVariant>("cell");      // in place of card 7's 2
+    QTest::addColumn<QString>("shown");      // empty: a number
+
+    QTest::newRow("the text 2") << QVariant(QStringLiteral("2")) << "";
+    QTest::newRow("the text 02") << QVariant(QStringLiteral("02")) << "";
+    QTest::newRow("the real 2.0") << QVariant(2.0) << "";
+    QTest::newRow("1e1 is not 10") << QVariant(QStringLiteral("1e1")) << "1e1";
+    QTest::newRow("91") << QVariant(91) << "91";
+    QTest::newRow("0") << QVariant(0) << "0";
+    QTest::newRow("-1") << QVariant(-1) << "-1";
+    QTest::newRow("3.5") << QVariant(3.5) << "3.5";
+    QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << "inf";
+    QTest::newRow("1e+308") << QVariant(1e308) << "1e+308";
+    QTest::newRow("blank before") << QVariant(QStringLiteral(" 2")) << " 2";
+    QTest::newRow("text 2.0") << QVariant(QStringLiteral("2.0")) << "2.0";
+    QTest::newRow("blob") << QVariant(QByteArray("\x02", 1)) << "dati binari";
+}
+
+void TestGame::cellsThatAreNoNumber()
+{
+    QFETCH(QVariant, cell);
+    QFETCH(QString, shown);
+    QVariantList seven = fixtureRow(7);
+    seven[1] = cell;
+    QList<QVariantList> rows{seven};
+    for (const FixtureCard &card : fixtureCards().mid(1)) {
+        QVariantList row(28, QVariant(QMetaType(QMetaType::Int)));
+        row[0] = card.id;
+        for (int r = 0; r < 3; ++r) {
+            for (int number : card.rows[size_t(r)])
+                row[1 + r * 9 + fixtureColumn(number)] = number;
+        }
+        rows.append(row);
+    }
+    const QString path = m_folder->filePath(QStringLiteral("grezzo.prm"));
+    QVERIFY(writeRawStore(path, rows));
+    GameSetup setup;
+    setup.plan = Plan::fromText(QStringLiteral("ambo"));
+    setup.storeSha256 = QStringLiteral("sha");
+    Game game(setup, storecards::readCards(path, CardRanges()));
+    playNumbers(game, {2, 12});
+    const Verdict verdict = game.verify(7, Prize::Ambo, QStringLiteral("sha"));
+    if (shown.isEmpty()) {
+        QVERIFY2(verdict.isValid(), qPrintable(verdict.text));
+        QVERIFY(game.unplayableCards().isEmpty());
+        QCOMPARE(planAwardsText(game), QStringLiteral("Ambo@2:7,9"));
+        return;
+    }
+    // Refused with the cell as printed, and the card wins nothing: card 9,
+    // whose top row is card 7's, takes the ambo alone.
+    QCOMPARE(verdict.kind, Verdict::Kind::Refused);
+    QCOMPARE(verdict.text, QStringLiteral("Verifica impossibile: la cartella 7 ha sulla prima riga una casella con \"%1\", "
+                                          "che non è un numero da 1 a 90").arg(shown));
+    QCOMPARE(game.unplayableCards(), QList<CardId>{7});
+    QCOMPARE(planAwardsText(game), QStringLiteral("Ambo@2:9"));
+}
+
+void TestGame::hashingRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("device") << "device";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("missing") << "missing";
+}
+
+void TestGame::hashingRefusesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QString path = m_folder->filePath(kind);
+    if (kind == u"pipe")
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (kind == u"device")
+        path = QStringLiteral("/dev/zero");
+    else if (kind == u"folder")
+        QVERIFY(QDir(m_folder->path()).mkdir(kind));
+    // A pipe nobody writes to, or an endless device, would hold a plain
+    // read for ever; the test's own time limit catches such a hang.
+    QVERIFY_THROWS_EXCEPTION(Failure, storecards::fileSha256(path));
+}
+
+void TestGame::undoOfANumberThatSettledTwoAwards()
+{
+    GameSetup setup = setupWith({Prize::Cinquina, Prize::Ambo});
+    setup.storePath = m_store;
+    std::unique_ptr<Session> session = Session::start(setup);
+    const QString path = session->file().path();
+    Settlement settled;
+    for (int number : {9, 26, 41, 65, 80})
+        settled = session->add(number);
+    QCOMPARE(settled.awards.size(), 2);
+    const Withdrawal withdrawn = session->undo();
+    QCOMPARE(withdrawn.number, 80);
+    QCOMPARE(withdrawn.awards, settled.awards);
+    QVERIFY(session->game().awards().isEmpty());
+    QCOMPARE(session->game().currentPrize(), std::optional(Prize::Cinquina));
+    session.reset();
+
+    // The file holds neither award any more, only the undo.
+    const GameFile file = GameFile::open(path);
+    QVERIFY(file.awards().isEmpty());
+    QCOMPARE(file.numbers().size(), 4);
+    QCOMPARE(file.undos().size(), 1);
+    QCOMPARE(file.undos().first().number, 80);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM Premi")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    std::unique_ptr<Session> resumed = Session::resume(path);
+    QVERIFY(resumed->game().awards().isEmpty());
+    QCOMPARE(resumed->add(80).awards, settled.awards);
+}
+
+void TestGame::verificationWithTheStoreMovedAway()
+{
+    GameSetup setup = setupWith({Prize::Ambo});
+    setup.storePath = m_store;
+    std::unique_ptr<Session> session = Session::start(setup);
+    session->add(9);
+    session->add(26);
+    QVERIFY(QFile::rename(m_store, m_folder->filePath(QStringLiteral("altrove.prm"))));
+    const Verdict verdict = session->verify(8, Prize::Ambo);
+    QCOMPARE(verdict.kind, Verdict::Kind::Refused);
+    QVERIFY2(verdict.text.startsWith(QStringLiteral("Verifica impossibile: l'archivio delle cartelle non si legge più")),
+             qPrintable(verdict.text));
+    QCOMPARE(session->file().verifications().last().valid, false);
+    QCOMPARE(session->file().verifications().last().text, verdict.text);
+}
+
+void TestGame::verbaleKeepsUndoneNumbersAndVoidsTheirVerdicts()
+{
+    GameSetup setup = setupWith({Prize::Ambo, Prize::Terno});
+    setup.storePath = m_store;
+    const QDateTime nine(QDate(2026, 12, 12), QTime(21, 0));
+    setup.started = nine;
+    std::unique_ptr<Session> session = Session::start(setup);
+    session->add(9, nine.addSecs(60));
+    session->add(26, nine.addSecs(120));
+    QVERIFY(session->verify(8, Prize::Ambo, nine.addSecs(130)).isValid());
+    session->undo(nine.addSecs(180));
+    session->add(5, nine.addSecs(240));
+    QVERIFY(!session->verify(8, Prize::Ambo, nine.addSecs(250)).isValid());
+
+    const VerbaleData data = verbaleData(*session);
+    QCOMPARE(data.undone.size(), 1);
+    QCOMPARE(data.undone.first().number, 26);
+    QCOMPARE(data.undone.first().extraction, 2);
+    QCOMPARE(data.undone.first().drawn, nine.addSecs(120));
+    QCOMPARE(data.undone.first().undone, nine.addSecs(180));
+    QCOMPARE(data.verifications.size(), 2);
+    QVERIFY(data.verifications.at(0).voided);
+    QCOMPARE(data.verifications.at(0).voidedBy, QStringLiteral("il 26 (estrazione n. 2) annullato alle 21:03:00"));
+    QVERIFY(!data.verifications.at(1).voided);
+    QCOMPARE(data.notAwarded, (QStringList{QStringLiteral("Ambo non assegnato"), QStringLiteral("Terno non assegnato")}));
+
+    // On paper the void verdict is marked as such, never left as valid.
+    const sheets::VerbaleRows rows(data);
+    QStringList lines;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        lines.append(rows.text(row, rows.fieldIndex(QStringLiteral("Voce"))) + u' ' + rows.text(row, rows.fieldIndex(QStringLiteral("Testo"))));
+    const QString text = lines.join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("26 (estrazione n. 2), estratto alle 21:02:00, annullato alle 21:03:00")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("21:02:10 - cartella 8, ambo: VERIFICA ANNULLATA, il 26 (estrazione n. 2)")), qPrintable(text));
 }
 
 int main(int argc, char *argv[])

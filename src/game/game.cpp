@@ -88,7 +88,7 @@ QString TieBreakRequest::title() const
 {
     const QString award = lineAwards > 1 ? ordinalWithArticle(ordinal, isFeminine(prize)) + u' ' + prizeKey(prize)
                                          : prizeWithArticle(prize);
-    return QStringLiteral("Spareggio per %1 tra %2").arg(award, cardsNoun(cards));
+    return QStringLiteral("Spareggio per %1 tra %2").arg(award, cardsWord(cards));
 }
 
 QList<int> systemTieBreak(const TieBreakRequest &request)
@@ -115,7 +115,7 @@ TieBreakSource recordedTieBreaks(const QList<TieBreak> &recorded)
             }
         }
         throw Failure(QStringLiteral("manca lo spareggio dell'estrazione n. %1 tra %2")
-                          .arg(QString::number(request.extraction), cardsNoun(request.cards)));
+                          .arg(QString::number(request.extraction), cardsWord(request.cards)));
     };
 }
 
@@ -465,7 +465,7 @@ Verdict Game::verify(CardId cardId, std::optional<Prize> asked, const QString &s
             text += QStringLiteral(": %1 %2 sono %3 tra %4")
                         .arg(awardOrdinals(award), prizeKey(prize),
                              isFeminine(prize) ? QStringLiteral("divise") : QStringLiteral("divisi"),
-                             cardsNoun(idsOf(award.winners)));
+                             cardsWord(idsOf(award.winners)));
         } else if (award.isShared()) {
             QList<CardId> others = idsOf(award.winners);
             others.removeOne(cardId);

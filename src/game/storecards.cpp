@@ -116,8 +116,8 @@ CardTable readCards(const QString &storePath, const CardRanges &ranges)
         const std::optional<CardId> id = store.id(row);
         if (!id) {
             throw Failure(QStringLiteral("l'archivio delle cartelle è danneggiato per la serata: la riga %1 non ha "
-                                         "un numero di cartella valido (\"%2\")")
-                              .arg(QString::number(row + 1), store::valueText(store.rows.value(row, store.idField))));
+                                         "un numero di cartella valido (un numero intero da 1 a %2)")
+                              .arg(QString::number(row + 1), QString::number(maxCardId)));
         }
         seen.append(*id);
         if (!ranges.contains(*id))
