@@ -52,7 +52,8 @@ std::unique_ptr<Evening> Evening::create(const QString &path, EveningSetup setup
                           .arg(QString::number(cards.size()), QString::number(setup.printed.count()), setup.printed.text()));
     }
     GameFile file = GameFile::createEvening(path, setup);
-    return std::unique_ptr<Evening>(new Evening(file.evening(), std::move(file)));
+    EveningSetup written = file.evening();
+    return std::unique_ptr<Evening>(new Evening(std::move(written), std::move(file)));
 }
 
 std::unique_ptr<Evening> Evening::open(const QString &path, GameFile::Access access)
@@ -142,12 +143,15 @@ SaleEntry Evening::sell(const QString &seller, const CardRange &range, std::opti
     if (salesClosed())
         throw Failure(QStringLiteral("Le vendite sono chiuse: non si vendono più cartelle"));
     if (!m_setup.printed.containsAll(range)) {
-        throw Failure(QStringLiteral("Le cartelle %1 non sono tutte tra quelle stampate per la serata (%2)")
+        throw Failure((range.count() == 1 ? QStringLiteral("La cartella %1 non è tra quelle stampate per la serata (%2)")
+                                          : QStringLiteral("Le cartelle %1 non sono tutte tra quelle stampate per la serata (%2)"))
                           .arg(cardRangeText(range), m_setup.printed.text()));
     }
     const CardSet already = sold().intersected(CardSet::of({range}));
     if (!already.isEmpty()) {
-        throw Failure(QStringLiteral("Le cartelle %1 sono già vendute").arg(already.text()));
+        throw Failure((already.count() == 1 ? QStringLiteral("La cartella %1 è già venduta")
+                                            : QStringLiteral("Le cartelle %1 sono già vendute"))
+                          .arg(already.text()));
     }
     if (amountCents && *amountCents < 0)
         throw Failure(QStringLiteral("L'importo di una vendita non può essere negativo"));
@@ -167,7 +171,9 @@ SaleEntry Evening::giveBack(const QString &seller, const CardRange &range, std::
     if (salesClosed())
         throw Failure(QStringLiteral("Le vendite sono chiuse: le cartelle non vendute sono già annullate"));
     if (!soldBy(name).containsAll(range)) {
-        throw Failure(QStringLiteral("Le cartelle %1 non risultano tutte vendute da %2").arg(cardRangeText(range), name));
+        throw Failure((range.count() == 1 ? QStringLiteral("La cartella %1 non risulta venduta da %2")
+                                          : QStringLiteral("Le cartelle %1 non risultano tutte vendute da %2"))
+                          .arg(cardRangeText(range), name));
     }
     if (amountCents && *amountCents < 0)
         throw Failure(QStringLiteral("L'importo di una resa non può essere negativo"));

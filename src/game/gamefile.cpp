@@ -10,7 +10,6 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -615,14 +614,22 @@ GameFile GameFile::createFile(const QString &path, const QString &storePath, Fil
     // The file is made whole under a hidden name and only then takes its
     // own, so a start that fails (a full disk, a folder one cannot write)
     // leaves no empty game behind.
-    QTemporaryFile temporary(folder + QStringLiteral("/.numerella-nuova-XXXXXX.") + fileSuffix());
-    if (!temporary.open()) {
+    QByteArray hidden = QFile::encodeName(folder + QStringLiteral("/.numerella-nuova-XXXXXX.") + fileSuffix());
+    const int suffixLength = int(fileSuffix().size()) + 1;
+    const int descriptor = ::mkostemps(hidden.data(), suffixLength, O_CLOEXEC);
+    if (descriptor < 0) {
         throw Failure(QStringLiteral("Impossibile creare il file della partita nella cartella %1 (%2): "
                                      "scegliete un'altra cartella")
-                          .arg(nativePath(folder), temporary.errorString()));
+                          .arg(nativePath(folder), base::systemErrorText(errno)));
     }
+    ::close(descriptor);
+    struct Removal
     {
-        GameFile file(temporary.fileName());
+        QByteArray name;
+        ~Removal() { ::unlink(name.constData()); }
+    } removal{hidden};
+    {
+        GameFile file(QFile::decodeName(hidden));
         file.connect(Access::ReadWrite, false);
         file.m_path = target.filePath();
         execute(file.m_db, file.m_path, QStringLiteral("PRAGMA synchronous = FULL"));
@@ -634,7 +641,7 @@ GameFile GameFile::createFile(const QString &path, const QString &storePath, Fil
             throw writeFailure(file.m_path, file.m_db, sqlite3_errcode(file.m_db));
         file.m_db = nullptr;
     }
-    const QByteArray from = QFile::encodeName(temporary.fileName());
+    const QByteArray &from = hidden;
     const QByteArray to = QFile::encodeName(target.filePath());
     // A link never replaces a file that appeared meanwhile; a file system
     // without links (a USB stick's) gets a rename once the name is free.
@@ -647,7 +654,6 @@ GameFile GameFile::createFile(const QString &path, const QString &storePath, Fil
                               .arg(nativePath(target.filePath()), base::systemErrorText(errno ? errno : EEXIST)));
         }
     }
-    temporary.remove();
     syncFolder(folder);
     return open(target.filePath(), Access::ReadWrite);
 }
@@ -1008,7 +1014,7 @@ void GameFile::loadCurrentFormat()
         while (rows.next()) {
             gameOf(rows, "Annullati").undos.append({int(rows.integer(1, 1, highestNumber, "Annullati")),
                                                     int(rows.integer(2, lowestNumber, highestNumber, "Annullati")),
-                                                    rows.time(3, "Annullati"), rows.time(4, "Annullati")});
+                                                    rows.time(3, "Annullati", true), rows.time(4, "Annullati")});
         }
     }
     {

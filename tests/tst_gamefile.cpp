@@ -1,0 +1,595 @@
+#include "game/evening.h"
+#include "game/gamefile.h"
+#include "game/session.h"
+#include "game/storecards.h"
+#include "game/verbaledata.h"
+#include "gamefixtures.h"
+#include "testfiles.h"
+#include "base/failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace game;
+
+namespace {
+
+const QDateTime nine()
+{
+    return QDateTime(QDate(2026, 12, 12), QTime(21, 0));
+}
+
+// Runs statements on a file as any SQLite program could, triggers and all.
+bool editFile(const QString &path, const QStringList &statements)
+{
+    static int edits = 0;
+    const QString name = QStringLiteral("edit-%1").arg(++edits);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery query(db);
+        for (const QString &sql : statements) {
+            if (!query.exec(sql)) {
+                qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+                ok = false;
+            }
+        }
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QString singleValue(const QString &path, const QString &sql)
+{
+    static int reads = 0;
+    const QString name = QStringLiteral("read-%1").arg(++reads);
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                value = query.value(0).toString();
+            query.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+// A game file of the first format, written as the program wrote it then:
+// a list of prizes, the numbers, an undo, a prize, a verification.
+bool writeFirstFormat(const QString &path, const QString &store, const QString &sha)
+{
+    const QString time = QStringLiteral("2026-12-12T21:0%1:00.000");
+    return editFile(path, {
+        QStringLiteral("PRAGMA journal_mode = DELETE"),
+        QStringLiteral("CREATE TABLE Partita (Chiave TEXT PRIMARY KEY, Valore TEXT)"),
+        QStringLiteral("CREATE TABLE Estrazioni (Progressivo INTEGER PRIMARY KEY, Numero INTEGER NOT NULL UNIQUE, Ora TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE Annullati (Progressivo INTEGER, Numero INTEGER, Ora TEXT)"),
+        QStringLiteral("CREATE TABLE Premi (Premio TEXT, Progressivo INTEGER, Numero INTEGER, Cartella INTEGER, Riga INTEGER, NumeroFinale INTEGER, EstrazioneFinale INTEGER)"),
+        QStringLiteral("CREATE TABLE Verifiche (Ora TEXT, Cartella INTEGER, Premio TEXT, Valida INTEGER, Esito TEXT)"),
+        QStringLiteral("INSERT INTO Partita VALUES ('formato', '1'), ('archivio', '%1'), ('sha256', '%2'), "
+                       "('cartelle', 'tutte'), ('serie', 'A'), ('premi', 'ambo, terno'), "
+                       "('inizio', '2026-12-12T21:00:00.000'), ('seiblocchi', '0'), ('conclusa', '0'), "
+                       "('luogo', 'Oratorio'), ('note', '')").arg(store, sha),
+        QStringLiteral("INSERT INTO Estrazioni VALUES (1, 9, '%1'), (2, 26, '%2')").arg(time.arg(1), time.arg(2)),
+        QStringLiteral("INSERT INTO Premi VALUES ('ambo', 2, 26, 8, 2, 26, 2), ('ambo', 2, 26, 9, 2, 26, 2)"),
+        // Checked at 21:03 with two numbers; 41 drawn and taken back at 21:05.
+        QStringLiteral("INSERT INTO Verifiche VALUES ('%1', 8, 'ambo', 1, 'Ambo valido sulla seconda riga')").arg(time.arg(3)),
+        QStringLiteral("INSERT INTO Annullati VALUES (3, 41, '%1')").arg(time.arg(5)),
+    });
+}
+
+} // namespace
+
+class TestGameFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writtenAheadInALog();
+    void syncedBeforeEachCallReturns();
+    void readingWritesNothing_data();
+    void readingWritesNothing();
+    void firstFormatStillReadsAndResumes();
+    void tamperedFilesRefused_data();
+    void tamperedFilesRefused();
+    void fuzzedFilesNeverCrashNorPrint();
+    void storesThatWouldHang_data();
+    void storesThatWouldHang();
+    void storeFoundBesideTheGame();
+    void failedStartLeavesNothing_data();
+    void failedStartLeavesNothing();
+    void notOursInItalian_data();
+    void notOursInItalian();
+
+private:
+    // A game of a few numbers, an award, a verification and an undo, closed.
+    QString playedGame(const QString &name = QStringLiteral("partita.tombola"));
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_store;
+};
+
+void TestGameFile::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_store = m_folder->filePath(QStringLiteral("Data.prm"));
+    QVERIFY(writeFixtureStore(m_store, fixtureCards()));
+}
+
+QString TestGameFile::playedGame(const QString &name)
+{
+    GameSetup setup;
+    setup.storePath = m_store;
+    setup.plan = Plan::fromText(QStringLiteral("ambo spareggio, 2 terno, cinquina"));
+    setup.started = nine();
+    const QString path = m_folder->filePath(name);
+    std::unique_ptr<Session> session = Session::start(setup, path);
+    const QList<int> numbers = {9, 26, 41, 2, 12};
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        session->add(numbers.at(i), nine().addSecs(60 * (i + 1)), [](const TieBreakRequest &request) {
+            QList<int> drawn;
+            for (qsizetype i = 0; i < request.cards.size(); ++i)
+                drawn.append(int(90 - i));
+            return drawn;
+        });
+    session->verify(8, Prize::Ambo, nine().addSecs(400));
+    session->undo(nine().addSecs(420));
+    session->setPlaceAndNotes(QStringLiteral("Oratorio"), QStringLiteral("Serata di prova"));
+    return path;
+}
+
+void TestGameFile::writtenAheadInALog()
+{
+    const QString path = playedGame();
+    // Bytes 18 and 19 of the header say 2 for a file kept with a write-ahead log.
+    const QByteArray bytes = fileBytes(path);
+    QVERIFY(bytes.size() > 100);
+    QCOMPARE(int(bytes.at(18)), 2);
+    QCOMPARE(int(bytes.at(19)), 2);
+    // Closed cleanly, the log is back in the file and gone.
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+}
+
+void TestGameFile::syncedBeforeEachCallReturns()
+{
+    // A child starts a game, draws numbers and records a sale, with every
+    // fsync and fdatasync noted in a log; after each call returns it notes
+    // the call itself. Each call must have made the log (or, for the
+    // creation, the file and its folder) durable before it returned.
+    const QString log = m_folder->filePath(QStringLiteral("sincronie.txt"));
+    const QString gamePath = m_folder->filePath(QStringLiteral("partita.tombola"));
+    const QString eveningPath = m_folder->filePath(QStringLiteral("serata.tombola"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NUMERELLA_SYNCWATCH));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+    environment.insert(QStringLiteral("NUMERELLA_SYNC_LOG"), log);
+    environment.insert(QStringLiteral("NUMERELLA_SYNC_CHILD_STORE"), m_store);
+    environment.insert(QStringLiteral("NUMERELLA_SYNC_CHILD_GAME"), gamePath);
+    environment.insert(QStringLiteral("NUMERELLA_SYNC_CHILD_EVENING"), eveningPath);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList synced;
+    int calls = 0;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("fatto "))) {
+            synced.append(line.section(u' ', 1));
+            continue;
+        }
+        ++calls;
+        const QString call = line.section(u' ', 1);
+        const QString target = call.startsWith(QLatin1String("vendita")) ? eveningPath : gamePath;
+        if (call == u"inizio" || call == u"serata") {
+            QVERIFY2(synced.contains(QFileInfo(target).absolutePath()), qPrintable(call + u'\n' + synced.join(u'\n')));
+        } else {
+            QVERIFY2(synced.contains(target + QStringLiteral("-wal")), qPrintable(call + u'\n' + synced.join(u'\n')));
+        }
+        synced.clear();
+    }
+    QCOMPARE(calls, 10);
+}
+
+void TestGameFile::readingWritesNothing_data()
+{
+    QTest::addColumn<bool>("writerOpen");
+    QTest::newRow("file at rest") << false;
+    QTest::newRow("while the console plays") << true;
+}
+
+void TestGameFile::readingWritesNothing()
+{
+    QFETCH(bool, writerOpen);
+    const QString path = playedGame();
+    std::unique_ptr<Session> playing;
+    if (writerOpen) {
+        playing = Session::resume(path);
+        playing->add(5, nine().addSecs(500));
+    }
+    const QByteArray before = fileBytes(path);
+    const QStringList entries = folderEntries(m_folder->path());
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+
+    const std::unique_ptr<Session> read = Session::read(path);
+    const VerbaleData data = verbaleData(*read);
+    QCOMPARE(data.numbers.size(), writerOpen ? 5 : 4);
+    QCOMPARE(data.place, QStringLiteral("Oratorio"));
+    const GameFile again = GameFile::open(path);
+    QCOMPARE(again.numbers().size(), writerOpen ? 5 : 4);
+
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QFileInfo(path).lastModified(), modified);
+    QCOMPARE(folderEntries(m_folder->path()), entries);
+}
+
+void TestGameFile::firstFormatStillReadsAndResumes()
+{
+    const QString path = m_folder->filePath(QStringLiteral("vecchia.tombola"));
+    QVERIFY(writeFirstFormat(path, m_store, storecards::fileSha256(m_store)));
+    // Put in WAL mode by some other program: reading must leave even that as it is.
+    QVERIFY(editFile(path, {QStringLiteral("PRAGMA journal_mode = WAL")}));
+    const QByteArray before = fileBytes(path);
+    QCOMPARE(int(before.at(18)), 2);
+
+    {
+        const std::unique_ptr<Session> read = Session::read(path);
+        QCOMPARE(read->file().format(), 1);
+        const VerbaleData data = verbaleData(*read);
+        QCOMPARE(data.numbers.size(), 2);
+        QCOMPARE(data.awards.size(), 1);
+        QCOMPARE(data.awards.first().winners.size(), 2);
+        QCOMPARE(data.undone.size(), 1);
+        QVERIFY(!data.undone.first().drawn.isValid());
+        // The first format does not say how many numbers a check saw: the
+        // undo after it may have taken one of them, so its verdict is void.
+        QCOMPARE(data.verifications.size(), 1);
+        QVERIFY(data.verifications.first().voided);
+        QCOMPARE(data.place, QStringLiteral("Oratorio"));
+    }
+    QCOMPARE(fileBytes(path), before);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+
+    // Resumed, it is rewritten in the current format and plays on.
+    {
+        std::unique_ptr<Session> resumed = Session::resume(path);
+        QCOMPARE(resumed->file().format(), 2);
+        QCOMPARE(resumed->game().awards().size(), 1);
+        QCOMPARE(resumed->add(41).awards.size(), 1);
+    }
+    const std::unique_ptr<Session> reread = Session::read(path);
+    QCOMPARE(reread->file().format(), 2);
+    QCOMPARE(reread->game().draw().count(), 3);
+    QCOMPARE(reread->file().undos().size(), 1);
+    QCOMPARE(reread->file().verifications().size(), 1);
+    QCOMPARE(reread->file().place(), QStringLiteral("Oratorio"));
+}
+
+void TestGameFile::tamperedFilesRefused_data()
+{
+    QTest::addColumn<QStringList>("edits");
+
+    QTest::newRow("number past 32 bits") << QStringList{"UPDATE Estrazioni SET Numero = 4294967308 WHERE Progressivo = 1"};
+    QTest::newRow("number as a real") << QStringList{"UPDATE Estrazioni SET Numero = 12.7 WHERE Progressivo = 1"};
+    QTest::newRow("number as a padded text") << QStringList{"UPDATE Estrazioni SET Numero = ' 12 ' WHERE Progressivo = 1"};
+    QTest::newRow("number 91") << QStringList{"UPDATE Estrazioni SET Numero = 91 WHERE Progressivo = 1"};
+    QTest::newRow("a gap in the numbers") << QStringList{"UPDATE Estrazioni SET Progressivo = 7 WHERE Progressivo = 2"};
+    QTest::newRow("time that is no time") << QStringList{"UPDATE Estrazioni SET Ora = 'ieri' WHERE Progressivo = 1"};
+    QTest::newRow("another winner") << QStringList{"UPDATE Premi SET Cartella = 7 WHERE Cartella = 8"};
+    QTest::newRow("card number as a word") << QStringList{"UPDATE Premi SET Cartella = 'otto' WHERE Cartella = 8"};
+    QTest::newRow("tie-break changed") << QStringList{"UPDATE Spareggi SET Numero = 1 WHERE Numero = 90"};
+    QTest::newRow("unknown prize") << QStringList{"UPDATE Piano SET Premio = 'bingo' WHERE Linea = 0"};
+    QTest::newRow("unknown key") << QStringList{"INSERT INTO Partite VALUES (1, 'extra', 'x')"};
+    QTest::newRow("missing key") << QStringList{"DELETE FROM Partite WHERE Chiave = 'serie'"};
+    QTest::newRow("fingerprint that is none") << QStringList{"UPDATE Partite SET Valore = 'abc' WHERE Chiave = 'sha256'"};
+    QTest::newRow("a second game") << QStringList{"INSERT INTO Partite SELECT 2, Chiave, Valore FROM Partite"};
+    QTest::newRow("extra table") << QStringList{"CREATE TABLE Altro (x)"};
+    QTest::newRow("extra index") << QStringList{"CREATE INDEX Indice ON Verifiche (Cartella)"};
+    QTest::newRow("trigger that changes a number")
+        << QStringList{"CREATE TRIGGER Cambia AFTER INSERT ON Estrazioni BEGIN "
+                       "UPDATE Estrazioni SET Numero = 50 WHERE Progressivo = new.Progressivo; END"};
+    QTest::newRow("view in place of a table")
+        << QStringList{"DROP TABLE Verifiche",
+                       "CREATE VIEW Verifiche AS SELECT 1 AS Partita, '' AS Ora, 0 AS Estratti, 1 AS Cartella, "
+                       "'ambo' AS Premio, 1 AS Valida, 'Ambo valido' AS Esito"};
+    QTest::newRow("recursive view without end")
+        << QStringList{"DROP TABLE Annullati",
+                       "CREATE VIEW Annullati AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) "
+                       "SELECT 1 AS Partita, x AS Progressivo, 5 AS Numero, '' AS OraEstrazione, '' AS Ora FROM r"};
+}
+
+void TestGameFile::tamperedFilesRefused()
+{
+    QFETCH(QStringList, edits);
+    const QString path = playedGame();
+    const QByteArray played = fileBytes(path);
+    QVERIFY(editFile(path, edits));
+    const QByteArray before = fileBytes(path);
+    QVERIFY(before != played);
+    const QStringList entries = folderEntries(m_folder->path());
+    for (const bool resume : {false, true}) {
+        try {
+            const std::unique_ptr<Session> session = resume ? Session::resume(path) : Session::read(path);
+            QFAIL("a file changed outside the program was used");
+        } catch (const Failure &failure) {
+            QVERIFY2(failure.message().contains(QDir::toNativeSeparators(path)), qPrintable(failure.message()));
+        }
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(folderEntries(m_folder->path()), entries);
+    }
+}
+
+void TestGameFile::fuzzedFilesNeverCrashNorPrint()
+{
+    // Bit flips, cuts and garbage at the end of a real game file: each copy
+    // is refused or read whole; none crashes, hangs past the test's limit or
+    // changes; a copy read is one SQLite finds whole, never a damaged one.
+    const QByteArray original = fileBytes(playedGame());
+    QRandomGenerator random(2026);
+    int refused = 0;
+    int read = 0;
+    constexpr int copies = 240;
+    for (int i = 0; i < copies; ++i) {
+        QByteArray bytes = original;
+        switch (i % 4) {
+        case 0:
+        case 1:
+            for (int flips = 1 + random.bounded(4); flips > 0; --flips)
+                bytes[random.bounded(int(bytes.size()))] ^= char(1 << random.bounded(8));
+            break;
+        case 2:
+            bytes.truncate(random.bounded(int(bytes.size())));
+            break;
+        case 3:
+            bytes.append(QByteArray(1 + random.bounded(9000), char(random.bounded(256))));
+            break;
+        }
+        const QString path = m_folder->filePath(QStringLiteral("copia-%1.tombola").arg(i));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        try {
+            const std::unique_ptr<Session> session = Session::read(path, 0, m_store);
+            const VerbaleData data = verbaleData(*session);
+            QCOMPARE(singleValue(path, QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok"));
+            QVERIFY(!data.numbers.isEmpty());
+            ++read;
+        } catch (const Failure &) {
+            ++refused;
+        }
+        QCOMPARE(fileBytes(path), bytes);
+        QFile::remove(path);
+    }
+    qInfo("%d copies: %d refused, %d read whole", copies, refused, read);
+    QCOMPARE(refused + read, copies);
+    QVERIFY(refused > copies / 4);
+}
+
+void TestGameFile::storesThatWouldHang_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe in the store's place") << "pipe";
+    QTest::newRow("endless device given") << "device";
+    QTest::newRow("20 GB file in the store's place") << "huge";
+    QTest::newRow("folder in the store's place") << "folder";
+}
+
+void TestGameFile::storesThatWouldHang()
+{
+    QFETCH(QString, kind);
+    const QString path = playedGame();
+    QString given;
+    QVERIFY(QFile::remove(m_store));
+    if (kind == u"pipe") {
+        QVERIFY(::mkfifo(QFile::encodeName(m_store).constData(), 0600) == 0);
+    } else if (kind == u"device") {
+        given = QStringLiteral("/dev/zero");
+    } else if (kind == u"huge") {
+        QFile huge(m_store);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(20) << 30));
+    } else {
+        QVERIFY(QDir().mkdir(m_store));
+    }
+    // The test's own time limit is what catches a hang.
+    for (const bool resume : {false, true}) {
+        try {
+            const std::unique_ptr<Session> session = resume ? Session::resume(path, 0, given) : Session::read(path, 0, given);
+            QFAIL("a game was opened without its store");
+        } catch (const Failure &failure) {
+            QVERIFY2(!failure.message().isEmpty(), qPrintable(kind));
+        }
+    }
+}
+
+void TestGameFile::storeFoundBesideTheGame()
+{
+    // The game file and the store copied to a stick, the original gone.
+    const QString path = playedGame();
+    QTemporaryDir stick;
+    const QString copiedGame = stick.filePath(QStringLiteral("partita.tombola"));
+    QVERIFY(QFile::copy(path, copiedGame));
+    QVERIFY(QFile::copy(m_store, stick.filePath(QStringLiteral("Data.prm"))));
+    QVERIFY(QFile::remove(m_store));
+    const std::unique_ptr<Session> beside = Session::read(copiedGame);
+    QCOMPARE(beside->storePath(), stick.filePath(QStringLiteral("Data.prm")));
+    QCOMPARE(beside->game().draw().count(), 4);
+
+    // Elsewhere, it is named; a store of other cards is refused, speaking of the verbale.
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::rename(stick.filePath(QStringLiteral("Data.prm")), elsewhere.filePath(QStringLiteral("archivio.prm"))));
+    QCOMPARE(Session::read(copiedGame, 0, elsewhere.filePath(QStringLiteral("archivio.prm")))->game().draw().count(), 4);
+    QList<FixtureCard> other = fixtureCards();
+    other[0].rows[0][0] = 3;
+    QVERIFY(writeFixtureStore(stick.filePath(QStringLiteral("Data.prm")), other));
+    try {
+        Session::read(copiedGame);
+        QFAIL("another store was taken for the game's");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato")),
+                 qPrintable(failure.message()));
+    }
+}
+
+void TestGameFile::failedStartLeavesNothing_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("missing folder") << "missing" << "non esiste: scegliete un'altra cartella";
+    QTest::newRow("store's folder is a file") << "file" << "non esiste: scegliete un'altra cartella";
+    QTest::newRow("full disk") << "full" << "il disco è pieno: liberate spazio o scegliete un'altra cartella";
+    QTest::newRow("read-only disk") << "readonly" << "scegliete un'altra cartella";
+}
+
+void TestGameFile::failedStartLeavesNothing()
+{
+    QFETCH(QString, place);
+    QString folder = m_folder->filePath(QStringLiteral("disco"));
+    QVERIFY(QDir().mkdir(folder));
+    bool mounted = false;
+    if (place == u"full" || place == u"readonly") {
+        // A small disk of our own: a tmpfs, where the test may mount one.
+        mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted)
+            QSKIP("a small tmpfs cannot be mounted here (needs root)");
+        if (place == u"full") {
+            QFile filler(folder + QStringLiteral("/riempitivo"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+            // Room for a name and a page, not for a game.
+            QVERIFY(QFile::resize(filler.fileName(), filler.size() - 8192));
+        } else {
+            QVERIFY(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        }
+    } else if (place == u"missing") {
+        folder += QStringLiteral("/non-esiste");
+    } else {
+        folder = m_store;
+    }
+    const QStringList before = mounted ? folderEntries(folder) : QStringList();
+    GameSetup setup;
+    setup.storePath = m_store;
+    try {
+        Session::start(setup, folder + QStringLiteral("/partita.tombola"));
+        QFAIL("a game started where it cannot be written");
+    } catch (const Failure &failure) {
+        QFETCH(QString, says);
+        QVERIFY2(failure.message().contains(says), qPrintable(failure.message()));
+        static const QRegularExpression english(QStringLiteral("\\b(database|disk|unable|full|file is)\\b"));
+        QVERIFY2(!english.match(failure.message()).hasMatch(), qPrintable(failure.message()));
+    }
+    if (mounted) {
+        QCOMPARE(folderEntries(folder), before);
+        QVERIFY(::umount(QFile::encodeName(folder).constData()) == 0);
+    }
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/partita.tombola")));
+}
+
+void TestGameFile::notOursInItalian_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("text") << QByteArray("Tombola di Natale\n") << "non è un file di partita di Numerella";
+    QTest::newRow("empty") << QByteArray() << "non è un file di partita di Numerella";
+    QTest::newRow("a header and nothing") << QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0')
+                                         << "non è un file di partita di Numerella";
+}
+
+void TestGameFile::notOursInItalian()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = m_folder->filePath(QStringLiteral("strano.tombola"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    for (const GameFile::Access access : {GameFile::Access::ReadOnly, GameFile::Access::ReadWrite}) {
+        try {
+            GameFile::open(path, access);
+            QFAIL("a file not ours was opened");
+        } catch (const Failure &failure) {
+            QTEST(failure.message().section(QStringLiteral(" "), 1), "says");
+        }
+        QCOMPARE(fileBytes(path), bytes);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    // The child of syncedBeforeEachCallReturns: notes each call once it returned.
+    const QByteArray childGame = qgetenv("NUMERELLA_SYNC_CHILD_GAME");
+    if (!childGame.isEmpty()) {
+        QGuiApplication application(argc, argv);
+        const auto done = [](const QString &what) {
+            QFile log(QString::fromLocal8Bit(qgetenv("NUMERELLA_SYNC_LOG")));
+            if (log.open(QIODevice::Append))
+                log.write("fatto " + what.toUtf8() + '\n');
+        };
+        try {
+            GameSetup setup;
+            setup.storePath = QString::fromLocal8Bit(qgetenv("NUMERELLA_SYNC_CHILD_STORE"));
+            setup.plan = Plan::fromText(QStringLiteral("ambo, terno, cinquina"));
+            std::unique_ptr<Session> session = Session::start(setup, QString::fromLocal8Bit(childGame));
+            done(QStringLiteral("inizio"));
+            for (int number : {9, 26, 41, 65, 80}) {
+                session->add(number);
+                done(QStringLiteral("numero %1").arg(number));
+            }
+            session->undo();
+            done(QStringLiteral("annullo"));
+            EveningSetup evening;
+            evening.storePath = setup.storePath;
+            evening.printed = CardSet::fromText(QStringLiteral("7-9"));
+            evening.cardPriceCents = 200;
+            std::unique_ptr<Evening> created = Evening::create(QString::fromLocal8Bit(qgetenv("NUMERELLA_SYNC_CHILD_EVENING")), evening);
+            done(QStringLiteral("serata"));
+            created->sell(QStringLiteral("Anna"), {7, 8});
+            done(QStringLiteral("vendita 7-8"));
+            created->giveBack(QStringLiteral("Anna"), {8, 8});
+            done(QStringLiteral("vendita resa"));
+        } catch (const Failure &failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+            return 1;
+        }
+        return 0;
+    }
+    QGuiApplication application(argc, argv);
+    TestGameFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gamefile.moc"
