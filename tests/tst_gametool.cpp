@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,14 @@ private slots:
     void vincitori_data();
     void vincitori();
     void verbale();
+    void strictCommandLines_data();
+    void strictCommandLines();
+    void lateClaimRefused();
+    void plansThroughTheTool_data();
+    void plansThroughTheTool();
+    void cellsFromTheStoreShownSafely_data();
+    void cellsFromTheStoreShownSafely();
+    void verbaleWithTheStoreElsewhere();
     void helpHasExamples_data();
     void helpHasExamples();
 
@@ -190,6 +200,226 @@ void TestGameTool::verbale()
     }
     QCOMPARE(fileBytes(file), gameBefore);
     QCOMPARE(fileBytes(store), storeBefore);
+}
+
+void TestGameTool::strictCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("empty item in the numbers")
+        << QStringList{"verifica", "--estratti", "3,,4", "--cartella", "7"} << "\"3,,4\" ha una virgola di troppo";
+    QTest::newRow("trailing comma in the numbers")
+        << QStringList{"vincitori", "--estratti", "3,4,", "--premio", "ambo"} << "ha una virgola di troppo";
+    QTest::newRow("no numbers at all")
+        << QStringList{"verifica", "--estratti", "", "--cartella", "7"} << "elenco dei numeri estratti vuoto";
+    QTest::newRow("empty item in the cards")
+        << QStringList{"verifica", "--estratti", "3", "--cartella", "7", "--cartelle", "1,,5"} << "ha una virgola di troppo";
+    QTest::newRow("empty cards") << QStringList{"vincitori", "--estratti", "3", "--premio", "ambo", "--cartelle", ""}
+                                 << "il valore di --cartelle è vuoto";
+    QTest::newRow("card twice") << QStringList{"verifica", "--estratti", "3", "--cartella", "7", "--cartella", "8"}
+                                << "l'opzione --cartella è data due volte";
+    QTest::newRow("prize twice")
+        << QStringList{"verifica", "--estratti", "3", "--cartella", "7", "--premio", "ambo", "--premio", "ambo"}
+        << "l'opzione --premio è data due volte";
+    QTest::newRow("numbers twice") << QStringList{"vincitori", "--estratti", "3", "--estratti", "4", "--premio", "ambo"}
+                                   << "l'opzione --estratti è data due volte";
+    QTest::newRow("store twice")
+        << QStringList{"vincitori", "--store", "Data.prm", "--store", "Data.prm", "--estratti", "3", "--premio", "ambo"}
+        << "l'opzione --store è data due volte";
+    QTest::newRow("card 0") << QStringList{"verifica", "--estratti", "3", "--cartella", "0"} << "numero di cartella non valido: 0";
+    QTest::newRow("plan with an empty item")
+        << QStringList{"vincitori", "--estratti", "3", "--piano", "ambo,,terno"} << "ha una virgola di troppo";
+    QTest::newRow("tombolino before the tombola")
+        << QStringList{"vincitori", "--estratti", "3", "--piano", "tombolino, tombola"} << "solo dopo la tombola";
+    QTest::newRow("verbale file twice")
+        << QStringList{"verbale", "--partita", "a.tombola", "--partita", "b.tombola", "--pdf", "v.pdf"}
+        << "l'opzione --partita è data due volte";
+}
+
+void TestGameTool::strictCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    const Result result = tool(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(says), qPrintable(result.err));
+    QVERIFY(result.out.isEmpty());
+}
+
+void TestGameTool::lateClaimRefused()
+{
+    // A card that met the cinquina after card 142 had won it, with a store
+    // made as the organiser makes one.
+    QCOMPARE(tool({QStringLiteral("store"), QStringLiteral("--cards"), QStringLiteral("600"), QStringLiteral("--seed"),
+                   QStringLiteral("77"), QStringLiteral("tardi.prm")}).exitCode, 0);
+    const QStringList common = {QStringLiteral("--store"), QStringLiteral("tardi.prm"), QStringLiteral("--estratti"),
+                                QStringLiteral("66,33,3,4,61,27,34,17,23,76,69,90,56,87,46,44,55,77,75"),
+                                QStringLiteral("--cartelle"), QStringLiteral("1-200, 301-400, 250")};
+    const Result late = tool(QStringList{QStringLiteral("verifica"), QStringLiteral("--cartella"), QStringLiteral("371"),
+                                         QStringLiteral("--premio"), QStringLiteral("cinquina")} + common);
+    QCOMPARE(late.exitCode, 1);
+    QVERIFY2(late.out.contains(QStringLiteral("Non valida: la cinquina è già stata vinta dalla cartella 142 all'estrazione n. 18")),
+             qPrintable(late.out));
+    const Result winner = tool(QStringList{QStringLiteral("verifica"), QStringLiteral("--cartella"), QStringLiteral("142")}
+                               + common);
+    QCOMPARE(winner.exitCode, 1);   // the number after the award moved the claim to the tombola
+    const Result right = tool(QStringList{QStringLiteral("verifica"), QStringLiteral("--cartella"), QStringLiteral("142"),
+                                          QStringLiteral("--premio"), QStringLiteral("cinquina")} + common);
+    QCOMPARE(right.exitCode, 0);
+    QVERIFY2(right.out.contains(QStringLiteral("Cinquina valida sulla terza riga, completata con il 77 (estrazione n. 18)")),
+             qPrintable(right.out));
+}
+
+void TestGameTool::plansThroughTheTool_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("cinquina on the third row")
+        << QStringList{"vincitori", "--estratti", "19,38,59,68,88", "--premio", "cinquina"} << 0
+        << QStringList{"Cinquina: vinta con l'88 (estrazione n. 5) da una cartella",
+                       "  cartella 7, terza riga, completata con l'88 (estrazione n. 5)"};
+    QTest::newRow("every award of a plan")
+        << QStringList{"vincitori", "--estratti", "9,26,41,65,80", "--piano", "ambo, 2 terno, cinquina, tombola"} << 0
+        << QStringList{"Piano dei premi: ambo, 2 terno, cinquina, tombola",
+                       "Ambo: vinto con il 26 (estrazione n. 2) da 2 cartelle (premio diviso)",
+                       "Primo terno: vinto con il 41 (estrazione n. 3) da una cartella",
+                       "  cartella 8, seconda riga, completata con il 41 (estrazione n. 3)",
+                       "Secondo terno: vinto con il 41 (estrazione n. 3) da una cartella",
+                       "Cinquina: vinta con l'80 (estrazione n. 5) da 2 cartelle (premio diviso)",
+                       "Tombola: non ancora assegnata"};
+    QTest::newRow("one prize of a plan")
+        << QStringList{"vincitori", "--estratti", "9,26,41", "--piano", "ambo, 2 terno", "--premio", "terno"} << 0
+        << QStringList{"Primo terno: vinto con il 41 (estrazione n. 3) da una cartella"};
+    QTest::newRow("order that surprises")
+        << QStringList{"vincitori", "--estratti", "9,26,41,65,80", "--piano", "cinquina, ambo"} << 0
+        << QStringList{"Attenzione: L'ambo viene dopo la cinquina: entrerà in gioco già raggiunto e andrà alle "
+                       "cartelle che l'hanno raggiunto per prime",
+                       "Ambo: vinto con l'80 (estrazione n. 5) da 2 cartelle (premio diviso)"};
+    QTest::newRow("tie-break numbers given")
+        << QStringList{"vincitori", "--estratti", "9,26", "--piano", "ambo spareggio", "--spareggi", "20,45"} << 0
+        << QStringList{"Ambo: vinto con il 26 (estrazione n. 2) da una cartella, allo spareggio",
+                       "  cartella 9, seconda riga, completata con il 26 (estrazione n. 2)",
+                       "Spareggio per l'ambo tra le cartelle 8 e 9 (estrazione n. 2): cartella 8: 20, cartella 9: 45"};
+    QTest::newRow("tie-break numbers missing")
+        << QStringList{"vincitori", "--estratti", "9,26", "--piano", "ambo spareggio"} << 2
+        << QStringList{"numerella-tool vincitori: Spareggio per l'ambo tra le cartelle 8 e 9 all'estrazione n. 2: "
+                       "date i numeri estratti per lo spareggio con --spareggi N,N,... (uno per cartella, "
+                       "nell'ordine delle cartelle)"};
+    QTest::newRow("void card in the winners")
+        << QStringList{"vincitori", "--estratti", "9,26", "--premio", "ambo", "--vendute", "7-8"} << 0
+        << QStringList{"Ambo: vinto con il 26 (estrazione n. 2) da una cartella"};
+    QTest::newRow("void card claims")
+        << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--premio", "ambo", "--vendute", "7-8"} << 1
+        << QStringList{"Non valida: cartella non venduta (annullata alla chiusura delle vendite)"};
+    QTest::newRow("second award named")
+        << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--piano", "2 ambo"} << 0
+        << QStringList{"Secondo ambo valido sulla seconda riga, completato con il 26 (estrazione n. 2)"};
+    QTest::newRow("repeated awards")
+        << QStringList{"vincitori", "--estratti", "9,26,2,12", "--piano", "3 ambo", "--ripetute"} << 0
+        << QStringList{"Piano dei premi: 3 ambo (vincite ripetute)",
+                       "Terzo ambo: vinto con il 12 (estrazione n. 4) da 2 cartelle (premio diviso)"};
+}
+
+void TestGameTool::plansThroughTheTool()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    const Result result = tool(arguments);
+    QTEST(result.exitCode, "exitCode");
+    const QStringList said = (result.out + result.err).split(u'\n');
+    for (const QString &line : lines)
+        QVERIFY2(said.contains(line), qPrintable(line + u'\n' + said.join(u'\n')));
+}
+
+void TestGameTool::cellsFromTheStoreShownSafely_data()
+{
+    QTest::addColumn<QString>("cell");     // in card 7's empty first-row cell
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("escape sequence") << QStringLiteral("\x1b[32mTombola valida") << "\\x1b[32mTombola valida";
+    // The fixture's cells are INTEGER columns: "1e1" would be stored as 10
+    // there, so the clear word is shown here for 91 (tst_game reads "1e1").
+    QTest::newRow("91") << QStringLiteral("91") << "\"91\", che non è un numero da 1 a 90";
+    QTest::newRow("placeholders") << QStringLiteral("%1%2") << "\"%1%2\"";
+}
+
+void TestGameTool::cellsFromTheStoreShownSafely()
+{
+    QFETCH(QString, cell);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cell"));
+        db.setDatabaseName(m_folder->filePath(QStringLiteral("Data.prm")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("UPDATE Cartelle SET Campo2 = ? WHERE ID = 7")));
+        query.addBindValue(cell);
+        QVERIFY(query.exec());
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cell"));
+    const Result result = tool({QStringLiteral("verifica"), QStringLiteral("--estratti"), QStringLiteral("2,12"),
+                                QStringLiteral("--cartella"), QStringLiteral("7"), QStringLiteral("--premio"),
+                                QStringLiteral("ambo")});
+    // A card that cannot be read is refused, with its cell as written and
+    // nothing a terminal would act on.
+    QCOMPARE(result.exitCode, 2);
+    QFETCH(QString, shown);
+    QVERIFY2(result.err.contains(shown), qPrintable(result.err));
+    QVERIFY(!(result.out + result.err).contains(QChar(0x1b)));
+    QVERIFY(!result.out.contains(QStringLiteral("valida")));
+}
+
+void TestGameTool::verbaleWithTheStoreElsewhere()
+{
+    QString file;
+    {
+        game::GameSetup setup;
+        setup.storePath = m_folder->filePath(QStringLiteral("Data.prm"));
+        setup.plan = game::Plan::fromText(QStringLiteral("ambo, terno"));
+        std::unique_ptr<game::Session> session = game::Session::start(setup);
+        for (int number : {9, 26})
+            session->add(number);
+        session->verify(8, game::Prize::Ambo);
+        session->undo();
+        file = session->file().path();
+    }
+    // Copied with its store to a stick; the original store gone.
+    QTemporaryDir stick;
+    const QString copied = stick.filePath(QStringLiteral("partita.tombola"));
+    QVERIFY(QFile::copy(file, copied));
+    QVERIFY(QFile::rename(m_folder->filePath(QStringLiteral("Data.prm")), stick.filePath(QStringLiteral("Data.prm"))));
+    const QString pdf = stick.filePath(QStringLiteral("verbale.pdf"));
+    const Result beside = tool({QStringLiteral("verbale"), QStringLiteral("--partita"), copied, QStringLiteral("--pdf"), pdf});
+    QVERIFY2(beside.exitCode == 0, qPrintable(beside.err));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    const QString read = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY2(read.contains(QStringLiteral("Numeri annullati")) && read.contains(QStringLiteral("VERIFICA ANNULLATA"))
+                 && read.contains(QStringLiteral("Ambo non assegnato")),
+             qPrintable(read));
+
+    // Named with --store; another store refused in the verbale's words.
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.filePath(QStringLiteral("archivio.prm"));
+    QVERIFY(QFile::rename(stick.filePath(QStringLiteral("Data.prm")), moved));
+    const QString again = stick.filePath(QStringLiteral("di-nuovo.pdf"));
+    QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--partita"), copied, QStringLiteral("--pdf"), again}).exitCode, 1);
+    QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--partita"), copied, QStringLiteral("--store"), moved,
+                   QStringLiteral("--pdf"), again}).exitCode, 0);
+    QList<FixtureCard> other = fixtureCards();
+    other[1].rows[0][0] = 3;
+    QVERIFY(writeFixtureStore(stick.filePath(QStringLiteral("Data.prm")), other));
+    const QString third = stick.filePath(QStringLiteral("terzo.pdf"));
+    const Result changed = tool({QStringLiteral("verbale"), QStringLiteral("--partita"), copied, QStringLiteral("--pdf"), third});
+    QCOMPARE(changed.exitCode, 1);
+    QVERIFY2(changed.err.contains(QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato")), qPrintable(changed.err));
+    QVERIFY(!changed.err.contains(QStringLiteral("riprendere")));
+    QVERIFY(!QFileInfo::exists(third));
 }
 
 void TestGameTool::helpHasExamples_data()
