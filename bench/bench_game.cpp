@@ -1,8 +1,10 @@
 // Times what the tombola night asks of the computer after every number:
 // finding the cards that reach the prize being played, at 6000 cards and at
-// a million, against the plain way of counting each card's cells; and
-// painting the hall's board for a new number at 3840x2160, against the
-// 16.7 ms of one frame at 60 Hz.
+// a million, against the plain way of counting each card's cells; a whole
+// public plan of three awards a line, with its ties and the lines that come
+// into play already met, against the same yardstick; and painting the hall's
+// board for a new number at 3840x2160, against the 16.7 ms of one frame at
+// 60 Hz.
 
 #include "game/game.h"
 #include "game/rules.h"
@@ -139,6 +141,49 @@ void benchGame(const QList<store::Card> &cards, int copies, const QList<int> &or
                 medianMs(perNumber), maxMs(perNumber));
 }
 
+void benchPlan(const QList<store::Card> &cards, const QList<int> &order)
+{
+    // Three awards of every line, ties broken by a draw: the most a number
+    // can ask of the game, as several awards and lines may settle at once.
+    game::GameSetup setup;
+    setup.plan = game::Plan::fromText(QStringLiteral("3 ambo spareggio, 3 terno spareggio, 3 quaterna spareggio, "
+                                                     "3 cinquina spareggio, 3 tombola spareggio"));
+    const game::CardTable table = tableOf(cards, 1);
+    const game::TieBreakSource ties = [](const game::TieBreakRequest &request) {
+        QList<int> numbers;
+        for (qsizetype i = 0; i < request.cards.size(); ++i)
+            numbers.append(request.highest - int(i));
+        return numbers;
+    };
+    QList<qint64> perNumber, plain;
+    qsizetype awards = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        game::Game game(setup, table);
+        std::array<bool, 91> drawnCells{};
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            game.add(order.at(i), {}, ties);
+            keepBest(perNumber, i, timer.nsecsElapsed());
+            drawnCells[size_t(order.at(i))] = true;
+            timer.restart();
+            // The yardstick: every card's cells counted for the prize in play.
+            const std::optional<game::Prize> prize = game.currentPrize();
+            const int needed = prize ? std::max(1, game::prizeRowNumbers(*prize)) : 5;
+            volatile int counted = plainCount(cards, 1, drawnCells, needed);
+            Q_UNUSED(counted);
+            keepBest(plain, i, timer.nsecsElapsed());
+        }
+        awards = game.awards().size();
+    }
+    std::printf("%d cards, a plan of 3 awards a line (%lld awards made), after each of 90 numbers:\n"
+                "  winners found and awards settled: median %.3f ms, worst %.3f ms\n"
+                "  yardstick, every card's cells counted one by one: median %.3f ms, worst %.3f ms\n"
+                "  ratio to the yardstick: %.1fx faster at the median, %.1fx at the worst\n",
+                table.size(), static_cast<long long>(awards), medianMs(perNumber), maxMs(perNumber), medianMs(plain),
+                maxMs(plain), medianMs(plain) / medianMs(perNumber), maxMs(plain) / maxMs(perNumber));
+}
+
 void benchPaint(const QList<int> &order)
 {
     // Each new number: what the window draws again, then the changed areas
@@ -189,6 +234,7 @@ int main(int argc, char *argv[])
     const QList<store::Card> cards = store::generateCards(6000, 12);
     benchFinding(cards, 1, order);
     benchGame(cards, 1, order);
+    benchPlan(cards, order);
 
     // A million cards: the largest generated set, ten times over.
     const QList<store::Card> many = store::generateCards(store::maxGeneratedCardCount, 12);

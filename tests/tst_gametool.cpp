@@ -1,3 +1,4 @@
+#include "game/evening.h"
 #include "game/session.h"
 #include "gamefixtures.h"
 #include "testfiles.h"
@@ -30,6 +31,9 @@ private slots:
     void cellsFromTheStoreShownSafely_data();
     void cellsFromTheStoreShownSafely();
     void verbaleWithTheStoreElsewhere();
+    void wholeEveningFromTheTool();
+    void eveningCommandLines_data();
+    void eveningCommandLines();
     void helpHasExamples_data();
     void helpHasExamples();
 
@@ -422,12 +426,109 @@ void TestGameTool::verbaleWithTheStoreElsewhere()
     QVERIFY(!QFileInfo::exists(third));
 }
 
+void TestGameTool::wholeEveningFromTheTool()
+{
+    // The fixture's three cards printed for an evening; 7 is never sold.
+    const auto run = [this](const QStringList &arguments) {
+        const Result result = tool(QStringList{QStringLiteral("serata")} + arguments);
+        return result;
+    };
+    QCOMPARE(run({"crea", "serata.tombola", "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "2,50",
+                  "--tagli", "2=4,00", "--titolo", "Tombola di San Rocco", "--funzionario", "Mario Rossi",
+                  "--prefettura", "Prot. 123"}).exitCode, 0);
+    QCOMPARE(run({"vendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7-8"}).out.trimmed(),
+             QStringLiteral("Vendita n. 1: 2 cartelle 7-8 da Anna, 4,00 euro"));
+    QCOMPARE(run({"vendi", "serata.tombola", "--venditore", "Bruno", "--cartelle", "9", "--importo", "2"}).exitCode, 0);
+    const Result twice = run({"vendi", "serata.tombola", "--venditore", "Bruno", "--cartelle", "8-9"});
+    QCOMPARE(twice.exitCode, 1);
+    QVERIFY2(twice.err.contains(QStringLiteral("Le cartelle 8-9 sono già vendute")), qPrintable(twice.err));
+    QCOMPARE(run({"rendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7"}).out.trimmed(),
+             QStringLiteral("Resa n. 3: 1 cartella 7 da Anna, 2,50 euro"));
+    QCOMPARE(run({"chiudi", "serata.tombola"}).out.trimmed(),
+             QStringLiteral("Vendite chiuse: vendute 8-9, annullate 7 (1 cartella)"));
+    QCOMPARE(run({"vendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7"}).exitCode, 1);
+
+    // Two games on the cards sold, one with a broken tie, as the console plays them.
+    const QString path = m_folder->filePath(QStringLiteral("serata.tombola"));
+    {
+        std::unique_ptr<game::Session> first = game::Session::startInEvening(path, game::Plan::fromText(QStringLiteral("ambo spareggio, tombola")));
+        first->add(9);
+        first->add(26, QDateTime::currentDateTime(), [](const game::TieBreakRequest &) { return QList<int>{20, 45}; });
+        first->conclude();
+        std::unique_ptr<game::Session> second = game::Session::startInEvening(path, game::Plan::fromText(QStringLiteral("2 cinquina")));
+        for (int number : {9, 26, 41, 65, 80})
+            second->add(number);
+    }
+    const QStringList shown = run({"mostra", "serata.tombola"}).out.split(u'\n');
+    for (const QString &line : {QStringLiteral("Serata: Tombola di San Rocco"),
+                                QStringLiteral("Prezzi: 1 cartella 2,50 euro; 2 cartelle 4,00 euro"),
+                                QStringLiteral("  Anna: 1 cartella (8), 1,50 euro"),
+                                QStringLiteral("  Bruno: 1 cartella (9), 2,00 euro"),
+                                QStringLiteral("Totale: 2 cartelle vendute, 3,50 euro"),
+                                QStringLiteral("Partite giocate: 2")}) {
+        QVERIFY2(shown.contains(line), qPrintable(line + u'\n' + shown.join(u'\n')));
+    }
+
+    const QString pdf = m_folder->filePath(QStringLiteral("verbale-1.pdf"));
+    const Result verbale = tool({QStringLiteral("verbale"), QStringLiteral("--partita"), path, QStringLiteral("--numero"),
+                                 QStringLiteral("1"), QStringLiteral("--pdf"), pdf});
+    QVERIFY2(verbale.exitCode == 0, qPrintable(verbale.err));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    const QString read = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    for (const QString &expected : {QStringLiteral("Serata Tombola di San Rocco"), QStringLiteral("Partita n. 1"),
+                                    QStringLiteral("Funzionario Mario Rossi"), QStringLiteral("prefettura: Prot. 123"),
+                                    QStringLiteral("Cartelle vendute 8-9 (2 cartelle)"),
+                                    QStringLiteral("Cartelle annullate 7 (1 cartella)"),
+                                    QStringLiteral("Ambo con il numero 26 (estrazione n. 2): cartella 9 (seconda riga), allo spareggio"),
+                                    QStringLiteral("Ambo (estrazione n. 2): cartella 8: 20, cartella 9: 45; vince la 9"),
+                                    QStringLiteral("Tombola non assegnata")}) {
+        QVERIFY2(read.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + read));
+    }
+    const Result void7 = tool({QStringLiteral("verifica"), QStringLiteral("--estratti"), QStringLiteral("2,12"),
+                               QStringLiteral("--cartella"), QStringLiteral("7"), QStringLiteral("--premio"),
+                               QStringLiteral("ambo"), QStringLiteral("--vendute"), QStringLiteral("8-9")});
+    QCOMPARE(void7.exitCode, 1);
+    QVERIFY(void7.out.contains(QStringLiteral("Non valida: cartella non venduta (annullata alla chiusura delle vendite)")));
+}
+
+void TestGameTool::eveningCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("no action") << QStringList{"serata"} << "manca l'azione";
+    QTest::newRow("unknown action") << QStringList{"serata", "apri", "s.tombola"} << "azione sconosciuta: apri";
+    QTest::newRow("no file") << QStringList{"serata", "chiudi"} << "manca il FILE della serata";
+    QTest::newRow("no seller") << QStringList{"serata", "vendi", "s.tombola", "--cartelle", "1-5"} << "manca --venditore";
+    QTest::newRow("price that is no price")
+        << QStringList{"serata", "crea", "s.tombola", "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "due"}
+        << "prezzo non valido: due";
+    QTest::newRow("two ranges in one sale")
+        << QStringList{"serata", "vendi", "s.tombola", "--venditore", "Anna", "--cartelle", "1-5, 8"} << "un intervallo solo";
+    QTest::newRow("seller twice")
+        << QStringList{"serata", "vendi", "s.tombola", "--venditore", "Anna", "--venditore", "Bruno", "--cartelle", "1"}
+        << "l'opzione --venditore è data due volte";
+}
+
+void TestGameTool::eveningCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    const Result result = tool(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(says), qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("s.tombola"))));
+}
+
 void TestGameTool::helpHasExamples_data()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("verifica") << "verifica";
     QTest::newRow("vincitori") << "vincitori";
     QTest::newRow("verbale") << "verbale";
+    QTest::newRow("serata") << "serata";
 }
 
 void TestGameTool::helpHasExamples()

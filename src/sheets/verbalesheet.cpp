@@ -115,9 +115,9 @@ VerbaleRows::VerbaleRows(const game::VerbaleData &data)
         for (qsizetype i = first; i < first + numberColumns; ++i) {
             row.append(i < data.numbers.size()
                            ? QStringLiteral("%1. %2   %3")
-                                 .arg(i + 1, 2)
-                                 .arg(data.numbers.at(i).number, 2)
-                                 .arg(timeText(data.numbers.at(i).time))
+                                 .arg(QString::number(i + 1).rightJustified(2),
+                                      QString::number(data.numbers.at(i).number).rightJustified(2),
+                                      timeText(data.numbers.at(i).time))
                            : QString());
         }
         m_rows.append(row);
