@@ -181,6 +181,7 @@ void TestGameModel::refusalsSayNothing_data()
     QTest::newRow("number twice") << "twice";
     QTest::newRow("setup changed mid-game") << "setup";
     QTest::newRow("tie-break given up") << "tie";
+    QTest::newRow("resume mid-game") << "resume";
 }
 
 void TestGameModel::refusalsSayNothing()
@@ -204,6 +205,8 @@ void TestGameModel::refusalsSayNothing()
         QVERIFY_THROWS_EXCEPTION(Failure, model.draw(9));
     else if (what == u"setup")
         QVERIFY_THROWS_EXCEPTION(Failure, model.setSetup(setup));
+    else if (what == u"resume")
+        QVERIFY_THROWS_EXCEPTION(Failure, model.resume(model.session()->file().path()));
     else
         QVERIFY_THROWS_EXCEPTION(Failure, model.draw(26));
     QVERIFY2(m_events.isEmpty(), qPrintable(m_events.join(u' ')));

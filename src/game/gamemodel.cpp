@@ -54,6 +54,8 @@ void GameModel::startInEvening(const QString &eveningPath, const Plan &plan, boo
 
 void GameModel::resume(const QString &gameFilePath, int game)
 {
+    if (m_session)
+        throw Failure(QStringLiteral("Una partita è in corso: chiudetela prima di riprenderne un'altra"));
     std::unique_ptr<Session> session = Session::resume(gameFilePath, game);
     adopt(std::move(session));
     m_gameFilePath = m_session->file().path();

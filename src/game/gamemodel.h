@@ -89,7 +89,8 @@ public:
     void start();
     // Starts the next game of an evening whose sales are closed.
     void startInEvening(const QString &eveningPath, const Plan &plan, bool sixBlocks = false);
-    // Resumes a game file (game 0: the last one not concluded).
+    // Resumes a game file (game 0: the last one not concluded); refused
+    // while a game is on.
     void resume(const QString &gameFilePath, int game = 0);
 
     Settlement draw(int number, const QDateTime &time = QDateTime::currentDateTime());
