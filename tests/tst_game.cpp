@@ -928,7 +928,8 @@ void TestGame::cardSets()
     QTEST(first.without(second).text(), "without");
     QTEST(first.intersected(second).text(), "common");
     QTEST(first.count(), "count");
-    for (const CardRange &range : first.without(second).ranges()) {
+    const CardSet left = first.without(second);
+    for (const CardRange &range : left.ranges()) {
         QVERIFY(first.contains(range.first) && !second.contains(range.first));
         QVERIFY(first.containsAll(range) && !second.intersects(range));
     }

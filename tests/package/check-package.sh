@@ -111,9 +111,14 @@ for font in Inter-Black Tahoma Cabin; do
 $fonts"
 done
 
-# With all ninety numbers drawn every card is a tombola; card 99 is not in the store.
-"$unpacked/usr/bin/numerella-tool" verifica --estratti "$(seq -s, 1 90)" --cartella 12 >/dev/null \
-    || fail "tool: verifica of a full card"
+# With all ninety numbers drawn some card has made the tombola: the tool
+# finds it, and its claim is valid; card 99 is not in the store.
+all=$(seq -s, 1 90)
+winner=$("$unpacked/usr/bin/numerella-tool" vincitori --estratti "$all" --premio tombola \
+    | sed -n 's/^  cartella \([0-9]*\),.*/\1/p' | head -n 1)
+[ -n "$winner" ] || fail "tool: vincitori found no tombola"
+"$unpacked/usr/bin/numerella-tool" verifica --estratti "$all" --cartella "$winner" --premio tombola >/dev/null \
+    || fail "tool: verifica of the tombola's card $winner"
 status=0
 "$unpacked/usr/bin/numerella-tool" verifica --estratti 1,2,3 --cartella 99 >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || fail "tool: verifica of a card not in the store gave $status"
