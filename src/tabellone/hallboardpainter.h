@@ -33,6 +33,7 @@ struct HallBoardGeometry
     explicit HallBoardGeometry(const QSize &size, bool sixBlocks);
 
     QRectF cell(int number) const;   // 1 to 90
+    QRectF side;                     // the panel right of the grid, whole height
     QRectF lastNumber;               // the box of the last number
     qreal lastNumberPixelSize = 0;   // font size of the last number, in pixels
     QRectF previous;                 // the row of previous numbers
