@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -61,6 +62,9 @@ private slots:
     void boardLightsDrawnNumbers();
     void newNumberDrawsOnlyWhatChanged();
     void cardViewRingsDrawnNumbers();
+    void cardViewFitsItsHeight();
+    void countCaptionInWords_data();
+    void countCaptionInWords();
 
     void gameFromTheKeyboard();
     void numberEntryRefusals_data();
@@ -238,6 +242,59 @@ void TestTabellone::cardViewRingsDrawnNumbers()
     const qreal pixelsPerMm = 1000 / 149.8;
     QVERIFY(!hasRed(int((3.81 + 4.498 - 6.8) * pixelsPerMm), int((3.81 + 19.7 - 6.8) * pixelsPerMm)));
     QVERIFY(hasRed(int((3.81 + 20.638 - 6.8) * pixelsPerMm), int((3.81 + 35.8 - 6.8) * pixelsPerMm)));
+}
+
+// In a view lower than the card at its width, the card shrinks to fit
+// instead of losing its top row.
+void TestTabellone::cardViewFitsItsHeight()
+{
+    CardView view;
+    QStringList texts(28);
+    texts[0] = QStringLiteral("7");
+    texts[1] = QStringLiteral("2");
+    game::NumberMask drawn;
+    drawn.add(2);
+    view.resize(800, 150);
+    view.setCard(texts, QStringLiteral("A"), drawn);
+    const QImage shown = view.grab().toImage();
+    const QColor ground = view.palette().color(QPalette::Window);
+    QCOMPARE(shown.pixelColor(2, 75), ground);
+    QCOMPARE(shown.pixelColor(797, 75), ground);
+    // The ring of the 2, in the first cell of the top row, is whole: red
+    // at its top and at its bottom.
+    auto redRows = [&shown] {
+        QList<int> rows;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width() / 2; ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                if (colour.red() > 200 && colour.green() < 90 && colour.blue() < 90) {
+                    rows.append(y);
+                    break;
+                }
+            }
+        }
+        return rows;
+    }();
+    QVERIFY(!redRows.isEmpty());
+    QVERIFY(redRows.first() > 0);
+    QVERIFY(redRows.last() < shown.height() / 2);
+}
+
+void TestTabellone::countCaptionInWords_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("0") << 0 << "Nessun numero estratto";
+    QTest::newRow("1") << 1 << "1 numero estratto";
+    QTest::newRow("2") << 2 << "2 numeri estratti";
+    QTest::newRow("90") << 90 << "90 numeri estratti";
+}
+
+void TestTabellone::countCaptionInWords()
+{
+    QFETCH(int, count);
+    QFETCH(QString, caption);
+    QCOMPARE(countCaption(count), caption);
 }
 
 void TestTabellone::gameFromTheKeyboard()
@@ -830,11 +887,12 @@ void TestTabellone::hallCopyShowsWhatTheHallSees()
 
 void TestTabellone::consoleFitsALaptop_data()
 {
-    // The room a window has: the screen less a task bar of 48 pixels and a
-    // title bar of 32.
+    // The room a window has: the screen less a task bar of 48 pixels, a
+    // title bar of 32 and a frame of 4 each side.
     QTest::addColumn<QSize>("room");
-    QTest::newRow("1366x768") << QSize(1366, 768 - 48 - 32);
-    QTest::newRow("1280x720") << QSize(1280, 720 - 48 - 32);
+    QTest::newRow("1366x768") << QSize(1366 - 8, 768 - 48 - 32);
+    QTest::newRow("1280x720") << QSize(1280 - 8, 720 - 48 - 32);
+    QTest::newRow("1024x768, mirrored on a projector") << QSize(1024 - 8, 768 - 48 - 32);
 }
 
 void TestTabellone::consoleFitsALaptop()

@@ -325,8 +325,8 @@
         <translation>Schermo del tabellone:</translation>
     </message>
     <message>
-        <source>Mostra il tabellone</source>
-        <translation>Mostra il tabellone</translation>
+        <source>&amp;Mostra il tabellone</source>
+        <translation>&amp;Mostra il tabellone</translation>
     </message>
     <message>
         <source>Estrazione</source>

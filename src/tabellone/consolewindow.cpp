@@ -285,9 +285,12 @@ QWidget *ConsoleWindow::makeSetupBox()
 
     m_sixBlocks = new QCheckBox(tr("Tabellone a sei blocchi da quindici"), box);
     connect(m_sixBlocks, &QCheckBox::toggled, this, &ConsoleWindow::refresh);
-    form->addRow(QString(), m_sixBlocks);
+    // Across the whole column: the longest line of the form sets its width.
+    form->addRow(m_sixBlocks);
 
     m_screens = new QComboBox(box);
+    m_screens->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_screens->setMinimumContentsLength(12);
     for (QScreen *screen : QGuiApplication::screens()) {
         const QRect geometry = screen->geometry();
         m_screens->addItem(tr("%1 (%2x%3)").arg(screen->name()).arg(geometry.width()).arg(geometry.height()));
@@ -299,7 +302,7 @@ QWidget *ConsoleWindow::makeSetupBox()
             m_hallCopy->setScreenShape(screen->geometry().size());
     });
     form->addRow(tr("Schermo del tabellone:"), m_screens);
-    auto *showHall = new QPushButton(tr("Mostra il tabellone"), box);
+    auto *showHall = new QPushButton(tr("&Mostra il tabellone"), box);
     showHall->setObjectName(QStringLiteral("showHallBoard"));
     connect(showHall, &QPushButton::clicked, this, &ConsoleWindow::showHallBoard);
     form->addRow(QString(), showHall);
@@ -369,11 +372,13 @@ QWidget *ConsoleWindow::makeCheckBox()
     m_hallCopy->setObjectName(QStringLiteral("hallCopy"));
     m_hallCopy->setToolTip(tr("Il tabellone come lo vede la sala"));
     m_hallCopy->setMinimumSize(240, 135);
-    m_hallCopy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QSizePolicy copyPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    copyPolicy.setHeightForWidth(true);
+    m_hallCopy->setSizePolicy(copyPolicy);
     if (QScreen *screen = chosenHallScreen())
         m_hallCopy->setScreenShape(screen->geometry().size());
     hallLayout->addWidget(m_hallCopy);
-    columnLayout->addWidget(hall, 3);
+    columnLayout->addWidget(hall, 0);
 
     auto *box = new QGroupBox(tr("Vincitori e verifiche"), column);
     auto *layout = new QVBoxLayout(box);
@@ -402,7 +407,7 @@ QWidget *ConsoleWindow::makeCheckBox()
     buttons->addWidget(checkButton);
     buttons->addWidget(verbale);
     layout->addLayout(buttons);
-    columnLayout->addWidget(box, 2);
+    columnLayout->addWidget(box, 1);
     return column;
 }
 
@@ -595,7 +600,7 @@ void ConsoleWindow::showVerdict(const game::Verdict &verdict)
         activateWindow();
         m_entry->setFocus();
     });
-    dialog->resize(820, 420);
+    dialog->resize(820, 500);
     dialog->open();
 }
 

@@ -32,6 +32,15 @@ QFont boardFont(qreal pixelSize)
 
 } // namespace
 
+QString countCaption(qsizetype drawnCount)
+{
+    if (drawnCount == 0)
+        return QStringLiteral("Nessun numero estratto");
+    if (drawnCount == 1)
+        return QStringLiteral("1 numero estratto");
+    return QStringLiteral("%1 numeri estratti").arg(drawnCount);
+}
+
 QFont lastNumberFont(qreal pixelSize)
 {
     QFont font(QStringLiteral("DejaVu Sans Condensed"));
@@ -160,9 +169,7 @@ void paintCount(QPainter &painter, const HallBoardGeometry &geometry, const Hall
     painter.setPen(QColor(caption));
     painter.setFont(boardFont(geometry.count.height() * 0.3));
     const qsizetype drawnCount = state.numbers.size();
-    painter.drawText(geometry.count, Qt::AlignCenter,
-                     drawnCount == 1 ? QStringLiteral("1 numero estratto")
-                                     : QStringLiteral("%1 numeri estratti").arg(drawnCount));
+    painter.drawText(geometry.count, Qt::AlignCenter, countCaption(drawnCount));
 }
 
 void paintSide(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state,

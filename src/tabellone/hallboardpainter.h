@@ -51,6 +51,9 @@ private:
 // How many numbers before the last one the board shows.
 inline constexpr int previousShown = 5;
 
+// "Nessun numero estratto", "1 numero estratto", "31 numeri estratti".
+QString countCaption(qsizetype drawnCount);
+
 // The font of the last number, at a size in pixels.
 QFont lastNumberFont(qreal pixelSize);
 

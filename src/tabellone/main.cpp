@@ -44,6 +44,10 @@ int main(int argc, char *argv[])
         console->resize(room.size() - QSize(0, titleBar));
         console->showMaximized();
     }
+    // Without a window manager no one gives the console the keyboard: it
+    // asks for it, or keys reach it only while the pointer lies over it and
+    // its letter shortcuts never work.
+    console->activateWindow();
     console->offerResume();
     // The hall's board goes full-screen by itself only where it leaves the
     // console a screen of its own.
