@@ -542,6 +542,10 @@
         <source>La partita non è finita. Chiudere la console? La partita resta nel suo file: alla prossima apertura si potrà riprendere.</source>
         <translation>La partita non è finita. Chiudere la console? La partita resta nel suo file: alla prossima apertura si potrà riprendere.</translation>
     </message>
+    <message>
+        <source>Lo schermo del tabellone è stato scollegato: ricollegatelo e premete &quot;Mostra il tabellone&quot;</source>
+        <translation>Lo schermo del tabellone è stato scollegato: ricollegatelo e premete &quot;Mostra il tabellone&quot;</translation>
+    </message>
 </context>
 <context>
     <name>tabellone::HallBoardWindow</name>

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -188,6 +189,11 @@ ConsoleWindow::ConsoleWindow(QWidget *parent)
     rows->addLayout(columns, 1);
     setCentralWidget(central);
 
+    listScreens();
+    // A projector is often plugged in after the console opens, and a cable
+    // can come out mid-game.
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &ConsoleWindow::listScreens);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ConsoleWindow::screenRemoved);
     refresh();
     m_entry->setFocus();
 }
@@ -291,15 +297,8 @@ QWidget *ConsoleWindow::makeSetupBox()
     m_screens = new QComboBox(box);
     m_screens->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_screens->setMinimumContentsLength(12);
-    for (QScreen *screen : QGuiApplication::screens()) {
-        const QRect geometry = screen->geometry();
-        m_screens->addItem(tr("%1 (%2x%3)").arg(screen->name()).arg(geometry.width()).arg(geometry.height()));
-    }
-    const int hallIndex = int(QGuiApplication::screens().indexOf(hallScreen(QGuiApplication::primaryScreen())));
-    m_screens->setCurrentIndex(qMax(0, hallIndex));
     connect(m_screens, &QComboBox::currentIndexChanged, this, [this] {
-        if (QScreen *screen = chosenHallScreen())
-            m_hallCopy->setScreenShape(screen->geometry().size());
+        m_hallCopy->setScreenShape(chosenHallScreen()->geometry().size());
     });
     form->addRow(tr("Schermo del tabellone:"), m_screens);
     auto *showHall = new QPushButton(tr("&Mostra il tabellone"), box);
@@ -375,8 +374,6 @@ QWidget *ConsoleWindow::makeCheckBox()
     QSizePolicy copyPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     copyPolicy.setHeightForWidth(true);
     m_hallCopy->setSizePolicy(copyPolicy);
-    if (QScreen *screen = chosenHallScreen())
-        m_hallCopy->setScreenShape(screen->geometry().size());
     hallLayout->addWidget(m_hallCopy);
     columnLayout->addWidget(hall, 0);
 
@@ -702,6 +699,37 @@ void ConsoleWindow::chooseGameToResume()
         tr("Partita (*.%1)").arg(game::GameFile::fileSuffix()));
     if (!path.isEmpty() && resume(path))
         m_resumeBar->hide();
+}
+
+void ConsoleWindow::listScreens()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *chosen = m_hall->isVisible() && screens.contains(m_hall->screen()) ? m_hall->screen()
+                                                                              : hallScreen(screen());
+    {
+        const QSignalBlocker quiet(m_screens);
+        m_screens->clear();
+        for (QScreen *each : screens) {
+            const QRect geometry = each->geometry();
+            m_screens->addItem(tr("%1 (%2x%3)").arg(each->name()).arg(geometry.width()).arg(geometry.height()));
+        }
+        m_screens->setCurrentIndex(qMax(0, int(screens.indexOf(chosen))));
+    }
+    m_hallCopy->setScreenShape(chosenHallScreen()->geometry().size());
+}
+
+void ConsoleWindow::screenRemoved(QScreen *removed)
+{
+    // Qt moves the windows of a screen that goes to the first screen left:
+    // the board would cover the console without the keyboard. It comes off
+    // until it is shown again.
+    if (m_hall->isVisible() && m_hall->screen() == removed) {
+        m_hall->hide();
+        leaveHallBoard();
+        statusBar()->showMessage(tr("Lo schermo del tabellone è stato scollegato: ricollegatelo e premete "
+                                    "\"Mostra il tabellone\""));
+    }
+    listScreens();
 }
 
 QScreen *ConsoleWindow::chosenHallScreen() const

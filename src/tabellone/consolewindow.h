@@ -97,6 +97,8 @@ private:
     void chooseGameFile();
     void chooseGameToResume();
     void moveSelectedPrize(int step);
+    void listScreens();
+    void screenRemoved(QScreen *removed);
     QScreen *chosenHallScreen() const;
     void leaveHallBoard();
     void showVerdict(const game::Verdict &verdict);
