@@ -807,6 +807,8 @@ void TestTabellone::boardOverTheConsole()
 
     for (const char *number : {"12", "45"}) {
         typeInto(QGuiApplication::focusWindow(), QString::fromLatin1(number));
+        // A letter shortcut on the board types nothing into the number.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_C, Qt::AltModifier);
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
     }
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));

@@ -50,6 +50,12 @@ void HallBoardWindow::keyPressEvent(QKeyEvent *event)
         emit left();
         return;
     }
+    // Letter shortcuts belong to the console's own window; handed on, they
+    // would type their letter into the number being entered.
+    if (event->modifiers().testFlag(Qt::AltModifier)) {
+        event->ignore();
+        return;
+    }
     emit keyTyped(event);
 }
 
