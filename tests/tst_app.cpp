@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/cartelle.h"
-#include "app/failurereport.h"
+#include "widgets/failurereport.h"
 #include "report/fonts.h"
 #include "report/run.h"
 #include "sheets/cardsheet.h"
@@ -138,7 +138,7 @@ void TestApp::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));
     report::fonts::loadApplicationFonts();
     m_startFolder = QDir::currentPath();
-    app::setFailureSink([this](const QString &text) { m_messages.append(text); });
+    widgets::setFailureSink([this](const QString &text) { m_messages.append(text); });
 }
 
 void TestApp::init()
@@ -192,15 +192,15 @@ void TestApp::failureText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(app::failureText(message), shown);
+    QCOMPARE(widgets::failureText(message), shown);
 }
 
 void TestApp::guardStopsExceptions()
 {
     bool after = false;
-    QVERIFY(!app::guarded([] { throw Failure(QStringLiteral("file is not a database")); }));
-    QVERIFY(!app::guarded([] { throw std::bad_alloc(); }));
-    QVERIFY(app::guarded([&after] { after = true; }));
+    QVERIFY(!widgets::guarded([] { throw Failure(QStringLiteral("file is not a database")); }));
+    QVERIFY(!widgets::guarded([] { throw std::bad_alloc(); }));
+    QVERIFY(widgets::guarded([&after] { after = true; }));
     QVERIFY(after);
     QCOMPARE(m_messages, (QStringList{QStringLiteral("file is not a database."), QStringLiteral("memoria esaurita.")}));
 }

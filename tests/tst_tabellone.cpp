@@ -1,4 +1,4 @@
-#include "app/failurereport.h"
+#include "widgets/failurereport.h"
 #include "game/gamefile.h"
 #include "gamefixtures.h"
 #include "report/fonts.h"
@@ -55,7 +55,7 @@ void TestTabellone::initTestCase()
 {
     report::fonts::loadApplicationFonts();
     QCoreApplication::setOrganizationName(QStringLiteral("NumerellaTest"));
-    app::setFailureSink([this](const QString &text) { m_failures.append(text); });
+    widgets::setFailureSink([this](const QString &text) { m_failures.append(text); });
 }
 
 void TestTabellone::init()

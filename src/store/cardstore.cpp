@@ -300,6 +300,7 @@ void Connection::open()
     m_state = *state;
     try {
         sqlite3 *connection = handle();
+        sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, maxValueBytes);
         DeadlineGuard deadline(connection, connectSeconds);
         try {
             // SQLite opens any file lazily; reading the schema now makes a
@@ -425,6 +426,24 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(driverHandle.constData());
 }
 
+bool isReplaceableCardStore(const QString &path)
+{
+    Connection connection;
+    connection.setDatabaseFile(path);
+    try {
+        connection.open();
+        const QString table = u'\'' + QString::fromLatin1(tableName) + u'\'';
+        const QStringList cards = runStatement(connection.handle(), QStringLiteral(
+            "SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE").arg(table));
+        const QStringList others = runStatement(connection.handle(), QStringLiteral(
+            "SELECT count(*) FROM main.sqlite_master WHERE type IN ('table', 'view', 'trigger')"
+            " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> %1 COLLATE NOCASE").arg(table));
+        return cards == QStringList{QStringLiteral("1")} && others == QStringList{QStringLiteral("0")};
+    } catch (const Failure &) {
+        return false;
+    }
+}
+
 // QueryDataSet
 
 QueryDataSet::QueryDataSet(Connection *connection)
@@ -478,8 +497,8 @@ Snapshot QueryDataSet::read()
             throw Failure(QStringLiteral("l'archivio delle cartelle dà troppe righe (più di %1)")
                               .arg(QLocale(QLocale::Italian).toString(m_limits.rows)));
         }
-        // Checked every 1024 rows: summing the columns costs more than a row.
-        if ((snapshot.rowCount() & 1023) == 0 && snapshot.byteSize() > m_limits.bytes) {
+        // Checked at every row: a row of huge cells passes the bound at once.
+        if (snapshot.byteSize() > m_limits.bytes) {
             throw Failure(QStringLiteral("l'archivio delle cartelle richiede troppa memoria (più di %1 MB)")
                               .arg(m_limits.bytes >> 20));
         }
@@ -519,6 +538,42 @@ QString QueryDataSet::text(int row, int field) const
     return numbers[size_t(code - 1)];
 }
 
+void QueryDataSet::checkCardFields() const
+{
+    QList<int> fields{fieldIndex(QLatin1String(idColumn))};
+    for (int cell = 1; cell <= cellColumnCount; ++cell)
+        fields << fieldIndex(cellColumn(cell));
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i) < 0) {
+            throw Failure(QStringLiteral("nell'archivio delle cartelle manca la colonna %1 (una cartella ha "
+                                         "le colonne %2 e da %3 a %4)")
+                              .arg(i == 0 ? QLatin1String(idColumn) : cellColumn(i), QLatin1String(idColumn),
+                                   cellColumn(1), cellColumn(cellColumnCount)));
+        }
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        const int field = fields.at(i);
+        if (m_snapshot.longestValue(field) <= maxCellBytes)
+            continue;
+        for (int row = 0; row < m_snapshot.rowCount(); ++row) {
+            const QVariant value = m_snapshot.value(row, field);
+            const qsizetype size = value.typeId() == QMetaType::QString ? value.toString().toUtf8().size()
+                                                                        : value.toByteArray().size();
+            if (size <= maxCellBytes)
+                continue;
+            if (i == 0) {
+                throw Failure(QStringLiteral("nell'archivio delle cartelle c'è un numero di cartella di %1 byte, "
+                                             "troppo lungo per una cella (al massimo %2)")
+                                  .arg(QString::number(size), QString::number(maxCellBytes)));
+            }
+            throw Failure(QStringLiteral("nell'archivio delle cartelle la cartella %1 ha in %2 un valore di %3 "
+                                         "byte, troppo lungo per una cella (al massimo %4)")
+                              .arg(text(row, fields.first()), cellColumn(i), QString::number(size),
+                                   QString::number(maxCellBytes)));
+        }
+    }
+}
+
 int QueryDataSet::fieldIndex(const QString &name) const
 {
     const QStringList names = m_snapshot.fieldNames();
@@ -536,6 +591,7 @@ void DBPipeline::prepare()
     QueryDataSet *dataSet = m_source->dataSet();
     if (!dataSet->isActive())
         dataSet->open();
+    dataSet->checkCardFields();
 }
 
 int DBPipeline::rowCount() const
