@@ -63,7 +63,8 @@ QString usage()
         "\n"
         "comandi:\n");
     for (const Command &command : commands)
-        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(command.name), -9).arg(QString::fromUtf8(command.summary));
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(command.name).leftJustified(9), QString::fromUtf8(command.summary));
     text += QStringLiteral(
         "\n"
         "opzioni:\n"
