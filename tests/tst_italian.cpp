@@ -1,11 +1,11 @@
 #include "app/cartelle.h"
-#include "widgets/failurereport.h"
 #include "board/cartellone.h"
 #include "report/run.h"
 #include "report/translations.h"
 #include "report/ui/previewwindow.h"
 #include "report/ui/printing.h"
 #include "sheets/boardsheet.h"
+#include "widgets/failurereport.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -62,6 +63,8 @@ private slots:
     void hostileStoresEndInAWord();
     void tightLimitsEndInAWord_data();
     void tightLimitsEndInAWord();
+    void caseInsensitiveDisk_data();
+    void caseInsensitiveDisk();
 
 private:
     struct Result
@@ -745,6 +748,76 @@ void TestPdfTool::tightLimitsEndInAWord()
         QCOMPARE(pageCount(pdf), 5);
     }
     QCOMPARE(folderEntries(m_folder->path()).filter(QStringLiteral(".numerella-")), QStringList());
+}
+
+void TestPdfTool::caseInsensitiveDisk_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("the store under another spelling")
+        << QStringList{"cards", "--pdf", "DATA.PRM"} << 1 << "è un database";
+    QTest::newRow("the store under another spelling, --force")
+        << QStringList{"cards", "--force", "--pdf", "data.prm"} << 1 << "è un database";
+    QTest::newRow("the board onto the store, --force")
+        << QStringList{"board", "--force", "--pdf", "DATA.prm"} << 1 << "è un database";
+    QTest::newRow("an earlier PDF under another spelling")
+        << QStringList{"board", "--pdf", "CARTELLE.PDF"} << 1 << "il file esiste già";
+    QTest::newRow("an earlier PDF under another spelling, --force")
+        << QStringList{"board", "--force", "--pdf", "CARTELLE.PDF"} << 0 << "";
+}
+
+// A disk that matches names without regard to case and gives each spelling
+// an inode of its own: the output's spelling of the store is still refused.
+void TestPdfTool::caseInsensitiveDisk()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    if (::geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))
+        || QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import fusepy"}) != 0)
+        QSKIP("a case-insensitive disk needs FUSE (/dev/fuse), root and python3-fusepy");
+
+    const QString backing = m_folder->filePath(QStringLiteral("disco"));
+    const QString mounted = m_folder->filePath(QStringLiteral("montato"));
+    QVERIFY(QDir().mkdir(backing));
+    QVERIFY(QDir().mkdir(mounted));
+    QVERIFY(QFile::copy(m_store, backing + QStringLiteral("/Data.prm")));
+    QVERIFY(writeFile(backing + QStringLiteral("/Cartelle.pdf"), "%PDF-1.4 earlier\n"));
+    QProcess disk;
+    disk.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(NUMERELLA_CASE_FS), backing, mounted});
+    QVERIFY(disk.waitForStarted());
+    struct stat folder;
+    struct stat parent;
+    QTRY_VERIFY_WITH_TIMEOUT(::stat(QFile::encodeName(mounted).constData(), &folder) == 0
+                                 && ::stat(QFile::encodeName(m_folder->path()).constData(), &parent) == 0
+                                 && folder.st_dev != parent.st_dev, 10000);
+    const auto unmount = qScopeGuard([&disk, &mounted] {
+        QProcess::execute(QStringLiteral("umount"), {mounted});
+        disk.waitForFinished(10000);
+    });
+    struct stat spelled;
+    struct stat other;
+    QCOMPARE(::stat(QFile::encodeName(mounted + QStringLiteral("/Data.prm")).constData(), &spelled), 0);
+    QCOMPARE(::stat(QFile::encodeName(mounted + QStringLiteral("/DATA.PRM")).constData(), &other), 0);
+    QVERIFY(spelled.st_ino != other.st_ino);
+    const QByteArray store = fileBytes(m_store);
+    const QByteArray earlier = fileBytes(backing + QStringLiteral("/Cartelle.pdf"));
+
+    QProcess process;
+    process.setWorkingDirectory(mounted);
+    process.start(QStringLiteral(NUMERELLA_TOOL), arguments);
+    QVERIFY(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    QCOMPARE(fileBytes(backing + QStringLiteral("/Data.prm")), store);
+    QCOMPARE(folderEntries(backing), (QStringList{QStringLiteral("Cartelle.pdf"), QStringLiteral("Data.prm")}));
+    if (exitCode == 0)
+        QVERIFY(fileBytes(backing + QStringLiteral("/Cartelle.pdf")) != earlier);
+    else
+        QCOMPARE(fileBytes(backing + QStringLiteral("/Cartelle.pdf")), earlier);
 }
 
 QTEST_MAIN(TestPdfTool)

@@ -1,4 +1,3 @@
-#include "widgets/failurereport.h"
 #include "game/gamefile.h"
 #include "gamefixtures.h"
 #include "report/fonts.h"
@@ -6,6 +5,7 @@
 #include "tabellone/consolewindow.h"
 #include "tabellone/hallboardpainter.h"
 #include "tabellone/smallboard.h"
+#include "widgets/failurereport.h"
 
 #include <QComboBox>
 #include <QDir>

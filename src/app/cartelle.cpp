@@ -1,12 +1,12 @@
 #include "app/cartelle.h"
 
-#include "widgets/failurereport.h"
 #include "app/resources.h"
 #include "board/cartellone.h"
 #include "report/fonts.h"
 #include "report/ui/previewwindow.h"
 #include "sheets/boardsheet.h"
 #include "sheets/cardsheet.h"
+#include "widgets/failurereport.h"
 #include "widgets/groupbox.h"
 #include "widgets/label.h"
 #include "widgets/linkfield.h"

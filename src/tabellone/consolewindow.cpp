@@ -1,6 +1,5 @@
 #include "tabellone/consolewindow.h"
 
-#include "widgets/failurereport.h"
 #include "base/outputfile.h"
 #include "game/storecards.h"
 #include "game/verbaledata.h"
@@ -11,6 +10,7 @@
 #include "sheets/verbalesheet.h"
 #include "tabellone/cardview.h"
 #include "tabellone/smallboard.h"
+#include "widgets/failurereport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
