@@ -917,15 +917,19 @@ void TestStore::selectionIsBounded_data()
         << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS ID FROM c WHERE x < 0"
         << "la lettura dell'archivio delle cartelle dura troppo (più di 1 secondi)";
     QTest::newRow("rows too large")
-        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT 1 AS ID, printf('%.*c', 1000, 'x') AS Campo1 FROM c"
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT 1 AS ID, printf('%.*c', 1000, 'x') AS Note FROM c"
         << "l'archivio delle cartelle richiede troppa memoria (più di 16 MB)";
+    // In a card's own column the first such value ends the reading.
+    QTest::newRow("rows of long cells")
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS ID, printf('%.*c', 1000, 'x') AS Campo1 FROM c"
+        << "nell'archivio delle cartelle la cartella 1 ha in Campo1 un valore di 1000 byte, troppo lungo per una cella (al massimo 32)";
     // Each value stays under SQLite's bound on one value, but their bytes
     // add up: every one counts in full, at every row.
     QTest::newRow("blobs adding up")
-        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS ID, zeroblob(900000) AS Campo1 FROM c"
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS ID, zeroblob(900000) AS Note FROM c"
         << "l'archivio delle cartelle richiede troppa memoria (più di 16 MB)";
     QTest::newRow("few rows of long texts")
-        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 30) SELECT x AS ID, printf('%.*c', 1000000, 'x') AS Campo1 FROM c"
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 30) SELECT x AS ID, printf('%.*c', 1000000, 'x') AS Note FROM c"
         << "l'archivio delle cartelle richiede troppa memoria (più di 16 MB)";
     // A single value is bounded before SQLite builds it.
     QTest::newRow("one huge blob")
@@ -968,11 +972,11 @@ void TestStore::cardFieldsChecked_data()
         renamed += cell == 7 ? QStringLiteral(", Campo 7") : QStringLiteral(", Campo%1").arg(cell);
     }
     const QString card = QStringLiteral("CREATE TABLE Cartelle (ID INTEGER") + cells + u')';
-    const QString longText = QStringLiteral("'%1'").arg(QString(65, u'x'));
+    const QString longText = QStringLiteral("'%1'").arg(QString(33, u'x'));
 
     QTest::newRow("a whole card") << card << "INSERT INTO Cartelle (ID, Campo1) VALUES (1, 5)" << "";
-    QTest::newRow("a cell of 64 bytes")
-        << card << QStringLiteral("INSERT INTO Cartelle (ID, Campo2) VALUES (1, '%1')").arg(QString(64, u'9')) << "";
+    QTest::newRow("a cell of 32 bytes")
+        << card << QStringLiteral("INSERT INTO Cartelle (ID, Campo2) VALUES (1, '%1')").arg(QString(32, u'9')) << "";
     QTest::newRow("a renamed cell column")
         << QStringLiteral("CREATE TABLE Cartelle (ID INTEGER") + renamed.replace(QStringLiteral("Campo 7"), QStringLiteral("\"Campo 7\"")) + u')'
         << "INSERT INTO Cartelle (ID, Campo1) VALUES (1, 5)"
@@ -983,10 +987,11 @@ void TestStore::cardFieldsChecked_data()
         << "nell'archivio delle cartelle manca la colonna Campo27 (una cartella ha le colonne ID e da Campo1 a Campo27)";
     QTest::newRow("a long text in a cell")
         << card << QStringLiteral("INSERT INTO Cartelle (ID, Campo9) VALUES (4, %1)").arg(longText)
-        << "nell'archivio delle cartelle la cartella 4 ha in Campo9 un valore di 65 byte, troppo lungo per una cella (al massimo 64)";
-    QTest::newRow("a long blob in a cell")
-        << card << "INSERT INTO Cartelle (ID, Campo27) VALUES (2, zeroblob(100000))"
-        << "nell'archivio delle cartelle la cartella 2 ha in Campo27 un valore di 100000 byte, troppo lungo per una cella (al massimo 64)";
+        << "nell'archivio delle cartelle la cartella 4 ha in Campo9 un valore di 33 byte, troppo lungo per una cella (al massimo 32)";
+    QTest::newRow("a long blob in a cell, after good cards")
+        << card << "INSERT INTO Cartelle (ID, Campo27) VALUES (1, 5), (3, 6), (2, zeroblob(100000))"
+        << "nell'archivio delle cartelle la cartella 2 ha in Campo27 un valore di 100000 byte, troppo lungo per una cella (al massimo 32)";
+    // The card number is read as a whole number, or as none.
     QTest::newRow("a card number too long")
         << QStringLiteral("CREATE TABLE Cartelle (ID TEXT") + cells + u')'
         << QStringLiteral("INSERT INTO Cartelle (ID) VALUES (%1)").arg(longText)

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -225,6 +227,46 @@ QString timeLimitText(int seconds)
 }
 
 constexpr int connectSeconds = 30;
+
+// A printed field of a card: where it is in a query's rows, and which cell
+// (0 for the card number).
+struct CardField
+{
+    int field;
+    int cell;
+};
+
+std::vector<CardField> cardFields(const QStringList &names)
+{
+    std::vector<CardField> fields;
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(QLatin1String(idColumn), Qt::CaseInsensitive) == 0)
+            fields.push_back({i, 0});
+        for (int cell = 1; cell <= cellColumnCount; ++cell) {
+            if (names.at(i).compare(cellColumn(cell), Qt::CaseInsensitive) == 0)
+                fields.push_back({i, cell});
+        }
+    }
+    return fields;
+}
+
+// The last row holds a card field longer than a cell shows.
+Failure cellTooLong(const Snapshot &rows, const CardField &tooLong, const std::vector<CardField> &fields)
+{
+    const int row = rows.rowCount() - 1;
+    const QVariant value = rows.value(row, tooLong.field);
+    const qsizetype size = value.typeId() == QMetaType::QString ? value.toString().toUtf8().size()
+                                                                : value.toByteArray().size();
+    const auto id = std::find_if(fields.begin(), fields.end(), [](const CardField &f) { return f.cell == 0; });
+    if (tooLong.cell == 0 || id == fields.end()) {
+        return Failure(QStringLiteral("nell'archivio delle cartelle c'è un valore di %1 byte, troppo lungo per una "
+                                      "cella (al massimo %2)").arg(QString::number(size), QString::number(maxCellBytes)));
+    }
+    return Failure(QStringLiteral("nell'archivio delle cartelle la cartella %1 ha in %2 un valore di %3 byte, "
+                                  "troppo lungo per una cella (al massimo %4)")
+                       .arg(valueText(rows.value(row, id->field)), cellColumn(tooLong.cell), QString::number(size),
+                            QString::number(maxCellBytes)));
+}
 
 } // namespace
 
@@ -489,10 +531,17 @@ Snapshot QueryDataSet::read()
         names << QString::fromUtf8(sqlite3_column_name(statement, i));
     snapshot.setFieldNames(names);
 
+    const std::vector<CardField> printed = cardFields(names);
     DeadlineGuard deadline(connection, m_limits.seconds);
     int result;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         snapshot.appendRow(statement);
+        // A card's value too long to print is refused at its row, before
+        // more such rows fill the memory.
+        for (const CardField &field : printed) {
+            if (snapshot.longestValue(field.field) > maxCellBytes)
+                throw cellTooLong(snapshot, field, printed);
+        }
         if (snapshot.rowCount() > m_limits.rows) {
             throw Failure(QStringLiteral("l'archivio delle cartelle dà troppe righe (più di %1)")
                               .arg(QLocale(QLocale::Italian).toString(m_limits.rows)));
@@ -549,27 +598,6 @@ void QueryDataSet::checkCardFields() const
                                          "le colonne %2 e da %3 a %4)")
                               .arg(i == 0 ? QLatin1String(idColumn) : cellColumn(i), QLatin1String(idColumn),
                                    cellColumn(1), cellColumn(cellColumnCount)));
-        }
-    }
-    for (int i = 0; i < fields.size(); ++i) {
-        const int field = fields.at(i);
-        if (m_snapshot.longestValue(field) <= maxCellBytes)
-            continue;
-        for (int row = 0; row < m_snapshot.rowCount(); ++row) {
-            const QVariant value = m_snapshot.value(row, field);
-            const qsizetype size = value.typeId() == QMetaType::QString ? value.toString().toUtf8().size()
-                                                                        : value.toByteArray().size();
-            if (size <= maxCellBytes)
-                continue;
-            if (i == 0) {
-                throw Failure(QStringLiteral("nell'archivio delle cartelle c'è un numero di cartella di %1 byte, "
-                                             "troppo lungo per una cella (al massimo %2)")
-                                  .arg(QString::number(size), QString::number(maxCellBytes)));
-            }
-            throw Failure(QStringLiteral("nell'archivio delle cartelle la cartella %1 ha in %2 un valore di %3 "
-                                         "byte, troppo lungo per una cella (al massimo %4)")
-                              .arg(text(row, fields.first()), cellColumn(i), QString::number(size),
-                                   QString::number(maxCellBytes)));
         }
     }
 }

@@ -90,9 +90,10 @@ private:
     FileState m_state;
 };
 
-// The longest card number or cell text printed: room for any whole number
-// and any real in the sheet's 15 digits, far more than a cell's box shows.
-inline constexpr int maxCellBytes = 64;
+// The longest card number or cell value read: room for any 64-bit whole
+// number (20 characters) and any real in the sheet's 15 digits (22), far
+// more than a cell's box shows.
+inline constexpr int maxCellBytes = 32;
 
 // The longest single value the store's connection makes, checked by SQLite
 // before it builds one: a view of huge blobs or texts fails at the first.
@@ -139,8 +140,9 @@ public:
 
     // Throws unless the rows are cards as the sheet prints them: the fields
     // ID and Campo1 to Campo27 are all there (a renamed column would print
-    // blank cells), and none holds a value longer than a cell can show
-    // (maxCellBytes), which would only cost the layout its time.
+    // blank cells). A value of theirs longer than a cell shows
+    // (maxCellBytes), which would only cost the layout its time, is refused
+    // already as the rows are read.
     void checkCardFields() const;
 
 private:
