@@ -384,11 +384,17 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
         std::free(real);
         switch (keptKind(target)) {
         case Kept::Database:
-            if (mayReplaceDatabase && mayReplaceDatabase(QFile::decodeName(target)))
-                break;
-            throw cannotWrite(path, QStringLiteral("è un database (un archivio delle cartelle, una partita o "
-                                                   "un altro archivio), che non viene mai sostituito: "
-                                                   "scegliete un altro nome"));
+            if (!mayReplaceDatabase) {
+                throw cannotWrite(path, QStringLiteral("è un database (un archivio delle cartelle, una partita o "
+                                                       "un altro archivio), che non viene mai sostituito: "
+                                                       "scegliete un altro nome"));
+            }
+            if (!mayReplaceDatabase(QFile::decodeName(target))) {
+                throw cannotWrite(path, QStringLiteral("è un database ma non un archivio delle cartelle (una "
+                                                       "partita, una serata o un archivio di un altro programma), "
+                                                       "e non viene mai sostituito: scegliete un altro nome"));
+            }
+            break;
         case Kept::DatabaseLog:
             throw cannotWrite(path, QStringLiteral("è il registro delle modifiche di un database, che non viene "
                                                    "mai sostituito: scegliete un altro nome"));
