@@ -356,7 +356,7 @@ void measurePdf(const QString &tool, const QString &storePath, const QString &fo
 {
     const QString pdf = QDir(folder).filePath(QStringLiteral("cards.pdf"));
     const QString outputPath = QDir(folder).filePath(QStringLiteral("tool-output.txt"));
-    const QStringList arguments{QStringLiteral("cards"), QStringLiteral("--pdf"), pdf,
+    const QStringList arguments{QStringLiteral("cards"), QStringLiteral("--force"), QStringLiteral("--pdf"), pdf,
                                 QStringLiteral("--count"), QString::number(cardCount),
                                 QStringLiteral("--store"), storePath};
     QList<qint64> times;
