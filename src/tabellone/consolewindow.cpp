@@ -1,6 +1,5 @@
 #include "tabellone/consolewindow.h"
 
-#include "app/failurereport.h"
 #include "base/outputfile.h"
 #include "game/storecards.h"
 #include "game/verbaledata.h"
@@ -12,6 +11,8 @@
 #include "tabellone/cardview.h"
 #include "tabellone/hallboardview.h"
 #include "tabellone/smallboard.h"
+#include "widgets/failurereport.h"
+#include "widgets/failurereport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -438,11 +439,11 @@ void ConsoleWindow::enterTyped()
     if (allDigits(typed) && number) {
         done = enterNumber(value);
     } else if (allDigits(QString(typed).remove(QLatin1Char(' ')).remove(QLatin1Char(',')))) {
-        app::reportFailure(allDigits(typed) ? tr("Il numero %1 non c'è nella tombola: i numeri vanno da 1 a 90").arg(typed)
+        widgets::reportFailure(allDigits(typed) ? tr("Il numero %1 non c'è nella tombola: i numeri vanno da 1 a 90").arg(typed)
                                             : tr("«%1» contiene più di un numero: scrivete un numero alla volta, "
                                                  "ciascuno seguito da Invio").arg(typed));
     } else {
-        app::reportFailure(tr("«%1» non è un numero: scrivete un numero da 1 a 90, poi Invio").arg(typed));
+        widgets::reportFailure(tr("«%1» non è un numero: scrivete un numero da 1 a 90, poi Invio").arg(typed));
     }
     // A refused number stays selected, so the next one typed replaces it.
     if (done)
@@ -456,10 +457,10 @@ bool ConsoleWindow::enterNumber(int number)
 {
     // Refused before a game starts for it, so no game file is left with nothing in it.
     if (!game::isGameNumber(number)) {
-        app::reportFailure(tr("Il numero %1 non c'è nella tombola: i numeri vanno da 1 a 90").arg(number));
+        widgets::reportFailure(tr("Il numero %1 non c'è nella tombola: i numeri vanno da 1 a 90").arg(number));
         return false;
     }
-    const bool done = app::guarded([&] {
+    const bool done = widgets::guarded([&] {
         if (!m_session) {
             m_session = game::Session::start(setupFromFields(), m_gameFilePath);
             m_offered.clear();
@@ -474,7 +475,7 @@ bool ConsoleWindow::enterNumber(int number)
 
 void ConsoleWindow::drawRandom()
 {
-    app::guarded([this] {
+    widgets::guarded([this] {
         const game::Draw empty;
         const game::Draw &draw = m_session ? m_session->game().draw() : empty;
         enterNumber(draw.randomRemaining());
@@ -489,7 +490,7 @@ void ConsoleWindow::undoLast()
     if (!m_confirm(tr("Annullare l'ultimo numero estratto, %1? Con lui si annullano i premi che ha assegnato.")
                        .arg(game::numberWithArticle(last))))
         return;
-    app::guarded([this] { m_session->undo(); });
+    widgets::guarded([this] { m_session->undo(); });
     m_settled.clear();
     refresh();
 }
@@ -498,7 +499,7 @@ void ConsoleWindow::newGame()
 {
     if (m_session && !m_confirm(tr("Chiudere questa partita e cominciarne una nuova? La partita resta nel suo file.")))
         return;
-    app::guarded([this] {
+    widgets::guarded([this] {
         if (m_session)
             m_session->conclude();
     });
@@ -520,7 +521,7 @@ void ConsoleWindow::checkCard()
     bool number = false;
     const int cardId = allDigits(typed) ? typed.toInt(&number) : 0;
     if (!number || cardId <= 0) {
-        app::reportFailure(typed.isEmpty() ? tr("Scrivete il numero della cartella da verificare")
+        widgets::reportFailure(typed.isEmpty() ? tr("Scrivete il numero della cartella da verificare")
                            : !allDigits(typed) ? tr("«%1» non è un numero di cartella: scrivete solo le cifre, "
                                                     "per esempio 1234").arg(typed)
                            : number ? tr("Non c'è una cartella %1: le cartelle si contano da 1").arg(typed)
@@ -529,7 +530,7 @@ void ConsoleWindow::checkCard()
         m_cardField->selectAll();
         return;
     }
-    app::guarded([this, cardId] {
+    widgets::guarded([this, cardId] {
         const int prizeValue = m_checkPrize->currentData().toInt();
         const std::optional<game::Prize> prize = prizeValue < 0 ? std::nullopt
                                                                 : std::optional(game::Prize(prizeValue));
@@ -626,9 +627,9 @@ void ConsoleWindow::showVerbale()
         return std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*m_session));
     };
     connect(preview, &QPushButton::clicked, &dialog, [&dialog, rows] {
-        app::guarded([&dialog, rows] {
+        widgets::guarded([&dialog, rows] {
             const std::shared_ptr<const sheets::VerbaleRows> lines = rows();
-            report::showPreview(&dialog, sheets::verbaleSheetRuns(lines), &app::reportFailure);
+            report::showPreview(&dialog, sheets::verbaleSheetRuns(lines), &widgets::reportFailure);
         });
     });
     connect(pdf, &QPushButton::clicked, &dialog, [this, &dialog, rows] {
@@ -638,7 +639,7 @@ void ConsoleWindow::showVerbale()
                                                           tr("PDF (*.pdf)"));
         if (path.isEmpty())
             return;
-        app::guarded([this, rows, path] {
+        widgets::guarded([this, rows, path] {
             const std::shared_ptr<const sheets::VerbaleRows> lines = rows();
             const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(lines)();
             run->layoutAll();
@@ -651,7 +652,7 @@ void ConsoleWindow::showVerbale()
     });
     dialog.resize(560, 320);
     dialog.exec();
-    app::guarded([this, place, notes] { m_session->setPlaceAndNotes(place->text(), notes->toPlainText()); });
+    widgets::guarded([this, place, notes] { m_session->setPlaceAndNotes(place->text(), notes->toPlainText()); });
 }
 
 void ConsoleWindow::chooseStore()
@@ -674,7 +675,7 @@ void ConsoleWindow::chooseGameFile()
     if (path.isEmpty())
         return;
     if (game::GameFile::isSameFile(path, m_storePath)) {
-        app::reportFailure(tr("La partita non si può scrivere nell'archivio delle cartelle: scegliete un altro file"));
+        widgets::reportFailure(tr("La partita non si può scrivere nell'archivio delle cartelle: scegliete un altro file"));
         return;
     }
     m_gameFilePath = path;
@@ -827,7 +828,7 @@ void ConsoleWindow::declineResume()
 
 bool ConsoleWindow::resume(const QString &gameFilePath)
 {
-    const bool done = app::guarded([this, &gameFilePath] {
+    const bool done = widgets::guarded([this, &gameFilePath] {
         m_session = game::Session::resume(gameFilePath);
         m_settled.clear();
         const game::GameSetup &setup = m_session->game().setup();
@@ -944,7 +945,7 @@ void ConsoleWindow::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_session && m_session->game().isOver())
-        app::guarded([this] { m_session->conclude(); });
+        widgets::guarded([this] { m_session->conclude(); });
     m_hall->close();
     event->accept();
 }
