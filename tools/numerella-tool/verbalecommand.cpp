@@ -14,7 +14,7 @@ namespace {
 
 QString usageLine()
 {
-    return QStringLiteral("uso: numerella-tool verbale --partita FILE --pdf OUT [--store FILE] [--numero N]");
+    return QStringLiteral("uso: numerella-tool verbale --partita FILE --pdf OUT [--store FILE] [--numero N] [--force]");
 }
 
 int usageError(const QString &message)
@@ -31,6 +31,7 @@ int runVerbaleCommand(const QStringList &arguments)
     QString pdf;
     QString store;
     int number = 0;
+    bool force = false;
     QSet<QString> given;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -51,6 +52,7 @@ int runVerbaleCommand(const QStringList &arguments)
                 "  --store FILE    l'archivio delle cartelle, se è altrove\n"
                 "  --numero N      per una serata, la partita (predefinita l'ultima non\n"
                 "                  conclusa, o l'ultima)\n"
+                "  --force         sostituisce OUT se esiste già (mai un archivio o una partita)\n"
                 "\n"
                 "esempi:\n"
                 "  numerella-tool verbale --partita partita-20261212-210315.tombola --pdf verbale.pdf\n"
@@ -58,7 +60,13 @@ int runVerbaleCommand(const QStringList &arguments)
                 "      --store /media/chiavetta/Data.prm --pdf verbale.pdf"));
             return exitSuccess;
         }
-        if (argument != u"--partita" && argument != u"--pdf" && argument != u"--store" && argument != u"--numero")
+        if (argument == u"--force" && !given.contains(argument)) {
+            given.insert(argument);
+            force = true;
+            continue;
+        }
+        if (argument != u"--partita" && argument != u"--pdf" && argument != u"--store" && argument != u"--numero"
+            && argument != u"--force")
             return usageError(QStringLiteral("argomento sconosciuto: %1").arg(argument));
         if (given.contains(argument))
             return usageError(QStringLiteral("l'opzione %1 è data due volte").arg(argument));
@@ -88,7 +96,7 @@ int runVerbaleCommand(const QStringList &arguments)
         const auto rows = std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*session));
         const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(rows)();
         // The verbale never takes the place of the game file or the store it reports on.
-        writeRunToPdf(*run, pdf, {game, session->storePath()});
+        writeRunToPdf(*run, pdf, {game, session->storePath()}, force);
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool verbale: ") + terminalSafe(failure.message()));
         return exitFailure;
