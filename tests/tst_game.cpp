@@ -189,7 +189,7 @@ QVariantList fixtureRow(qint64 id)
 {
     QVariantList row(28, QVariant(QMetaType(QMetaType::Int)));
     row[0] = id;
-    const FixtureCard &card = fixtureCards().first();
+    const FixtureCard card = fixtureCards().first();
     for (int r = 0; r < 3; ++r) {
         for (int number : card.rows[size_t(r)])
             row[1 + r * 9 + fixtureColumn(number)] = number;
