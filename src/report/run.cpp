@@ -1,5 +1,6 @@
 #include "report/run.h"
 
+#include "report/lineplacement.h"
 #include "report/paper.h"
 
 #include <QRegularExpression>
@@ -158,9 +159,8 @@ void ReportRun::appendElements(Page &page, const Band &band, qreal topMm, int ro
             // The box takes the size of its text, keeping its left edge or its centre.
             const qreal widthMm = measure.widthMm(element.font, text);
             const qreal heightMm = measure.lineHeightMm(element.font);
-            const qreal left = element.align == HAlign::Center
-                                   ? command.box.center().x() - widthMm / 2 : command.box.left();
-            command.box = QRectF(left, command.box.top(), widthMm, heightMm);
+            command.box = QRectF(lineLeftMm(command.box, element.align, widthMm), command.box.top(),
+                                 widthMm, heightMm);
             break;
         }
 

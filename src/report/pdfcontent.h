@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QRectF>
+
+#include <utility>
+
+// A page's or a form's content stream. Coordinates are hundredths of a
+// millimetre from the paper's top-left corner, y growing downwards as in
+// the pages' commands: each page's stream starts by mapping them onto PDF
+// points, and glyphs are drawn with text matrices that turn them upright.
+namespace report::pdf {
+
+inline constexpr qreal unitsPerMm = 100;
+
+// A length in whole hundredths of a millimetre, as the painter places
+// shapes and texts on a printer: far finer than any printer resolves.
+QByteArray units(qreal mm);
+// "x y w h re" of a rectangle in millimetres.
+QByteArray rectangle(const QRectF &mm);
+
+// The stream being written, with the graphics state it has set, so that
+// nothing is set twice. Outlines of one width wait in one path.
+class Content
+{
+public:
+    QByteArray data;
+
+    void setFill(const QColor &color);
+    void setLineWidth(qreal widthUnits);
+    void addOutline(const QRectF &rectMm, qreal widthMm);
+    void flushOutlines();
+    // Whatever comes next is not an outline or a text.
+    void breakBatches();
+    void beginText();
+    void endText();
+    void setFont(int font, const QByteArray &name);
+    void save();
+    void restore();
+
+private:
+    QColor m_fill = Qt::black;
+    qreal m_lineWidth = 1;
+    std::pair<QColor, qreal> m_saved;
+    bool m_inText = false;
+    int m_font = -1;
+    QByteArray m_outlines;
+    qreal m_outlineWidth = 0;
+};
+
+} // namespace report::pdf
