@@ -244,13 +244,15 @@ void TestCardSheet::blankCellsKeepTheirBorder()
 
 void TestCardSheet::advertTextsFitTheirBoxes()
 {
+    // Without sponsors the strip is ours: "Tombola" over the date of
+    // printing, and no business that does not exist.
     const Page page = firstPage(1);
-    QCOMPARE(single(page, "ppMemo1")->lines, QStringList{QString::fromUtf8(sheets::advertBusinessLine)});
+    QCOMPARE(single(page, "ppMemo1")->lines, QStringList{QStringLiteral("Tombola")});
     const Command *contact = single(page, "ppLabel97");
     const Command *link = single(page, "ppLabel2");
+    QCOMPARE(contact->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(link->text(), QString());
     QVERIFY(contact->box.width() <= 25.135);
-    QVERIFY(link->box.width() <= 24.680);
-    QVERIFY(contact->box.right() < link->box.left());
     QVERIFY(link->font->underline);
     QVERIFY(near(single(page, "ppLabel1")->box.center().x(), margin + 132.292));
 }

@@ -51,6 +51,12 @@ struct BandSpan
     QPointF originMm;       // the band's top-left corner on the paper
 };
 
+// Where a picture command's picture lies on the paper, in mm: its box when
+// stretched, else centred on the box at its natural size (96 pixels per
+// inch) or as large as the box allows. A natural picture larger than the box
+// is clipped to it.
+QRectF pictureRectMm(const Command &command);
+
 struct Page
 {
     int number = 0;         // from 1

@@ -163,30 +163,24 @@ void PagePainter::paintPicture(QPainter &painter, const Command &command)
         return;
     const QImage &image = *command.picture;
     const QRectF rect = toDevice(command.box);
+    const QRectF target = toDevice(pictureRectMm(command));
 
+    painter.save();
     switch (command.pictureMode) {
     case PictureMode::StretchAnd:
-        painter.save();
         // Raster devices can combine by AND; on paper-like devices the picture
         // lies over white, where AND gives the picture itself.
         if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster)
             painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        painter.drawImage(rect, image);
-        painter.restore();
         break;
-
-    case PictureMode::NaturalCenterClip: {
-        const QSizeF natural(image.width() * m_screenPixel, image.height() * m_screenPixel);
-        const QRectF target(rect.center().x() - natural.width() / 2,
-                            rect.center().y() - natural.height() / 2,
-                            natural.width(), natural.height());
-        painter.save();
+    case PictureMode::NaturalCenterClip:
         painter.setClipRect(rect, Qt::IntersectClip);
-        painter.drawImage(target, image);
-        painter.restore();
+        break;
+    case PictureMode::Fit:
         break;
     }
-    }
+    painter.drawImage(target, image);
+    painter.restore();
 }
 
 } // namespace report

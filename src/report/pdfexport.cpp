@@ -403,15 +403,12 @@ void Exporter::drawPicture(Content &content, const Command &command, const QRect
         return;
     const QImage &image = *command.picture;
     const QByteArray name = imageName(image);
-    QRectF target = boxMm;
+    const QRectF target = pictureRectMm(command).translated(boxMm.topLeft() - command.box.topLeft());
     content.save();
-    if (command.pictureMode == PictureMode::NaturalCenterClip) {
-        const QSizeF natural(image.width() * mmPerScreenPixel, image.height() * mmPerScreenPixel);
-        target = QRectF(boxMm.center().x() - natural.width() / 2,
-                        boxMm.center().y() - natural.height() / 2, natural.width(), natural.height());
+    if (command.pictureMode == PictureMode::NaturalCenterClip)
         content.data += pdf::rectangle(boxMm) + " W n\n";
-    }
-    // Pictures combined by AND lie over white paper, where AND gives the picture.
+    // Pictures lie over white, where AND gives the picture and its
+    // transparent parts show white: it goes in flattened onto white.
     content.data += units(target.width()) + " 0 0 " + units(-target.height()) + ' '
                     + units(target.left()) + ' ' + units(target.bottom()) + " cm /" + name + " Do\n";
     content.restore();
