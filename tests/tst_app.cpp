@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/cartelle.h"
 #include "app/failurereport.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/run.h"
 #include "sheets/cardsheet.h"
 #include "store/cardgenerator.h"
@@ -136,7 +136,7 @@ private:
 void TestApp::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     m_startFolder = QDir::currentPath();
     app::setFailureSink([this](const QString &text) { m_messages.append(text); });
 }

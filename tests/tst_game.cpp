@@ -6,7 +6,7 @@
 #include "game/verbaledata.h"
 #include "gamefixtures.h"
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/pdfexport.h"
 #include "report/render.h"
 #include "sheets/verbalesheet.h"
@@ -147,7 +147,7 @@ private:
 
 void TestGame::initTestCase()
 {
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
 }
 
 void TestGame::init()

@@ -1,7 +1,7 @@
 #include "app/failurereport.h"
 #include "game/gamefile.h"
 #include "gamefixtures.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "tabellone/cardview.h"
 #include "tabellone/consolewindow.h"
 #include "tabellone/hallboardpainter.h"
@@ -53,7 +53,7 @@ private:
 
 void TestTabellone::initTestCase()
 {
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     QCoreApplication::setOrganizationName(QStringLiteral("NumerellaTest"));
     app::setFailureSink([this](const QString &text) { m_failures.append(text); });
 }

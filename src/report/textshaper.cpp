@@ -1,6 +1,6 @@
 #include "report/textshaper.h"
 
-#include "report/fonts.h"
+#include "base/fonts.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -42,10 +42,12 @@ TextShaper::Entry &TextShaper::entry(const FontStyle &style)
     auto entry = std::make_unique<Entry>();
     Face &face = entry->face;
     face.style = style;
-    face.font = QFont(fonts::font(style), &m_device);
+    face.font = QFont(base::fonts::font(style.family, style.pointSize, style.bold, style.italic,
+                                        style.underline),
+                      &m_device);
     face.raw = QRawFont::fromFont(face.font);
     const QFontMetricsF metrics(face.font, &m_device);
-    const fonts::VerticalMetrics named = fonts::verticalMetrics(style.family);
+    const base::fonts::VerticalMetrics named = base::fonts::verticalMetrics(style.family);
     if (named.ascentEm > 0) {
         const qreal em = style.pointSize * dotsPerInch / pointsPerInch;
         face.ascent = named.ascentEm * em;

@@ -2,7 +2,7 @@
 
 #include "pdfoutput.h"
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "sheets/cardsheet.h"
 #include "sheets/largecardsheet.h"
 #include "sheets/sponsorreport.h"
@@ -145,7 +145,7 @@ int runCardsCommand(const QStringList &arguments)
     }
 
     try {
-        report::fonts::loadApplicationFonts();
+        base::fonts::loadApplicationFonts();
         store::Connection connection;
         connection.setDatabaseFile(storeFile);
         store::QueryDataSet selection(&connection);
