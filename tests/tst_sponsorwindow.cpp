@@ -1,4 +1,5 @@
 #include "base/fonts.h"
+#include "report/translations.h"
 #include "sheets/sponsors.h"
 #include "sponsor/sponsorwindow.h"
 
@@ -12,7 +13,24 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
+
+// Installed before the real catalogues, so Qt asks it only for the texts
+// they lack: the window's texts it hears of would reach the user untranslated.
+class UntranslatedTexts : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (QByteArray(context).startsWith("sponsor::"))
+            m_texts.append(QString::fromUtf8(sourceText));
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+    mutable QStringList m_texts;
+};
 
 // The organiser's sponsor window driven as an organiser would: typing into
 // its fields, choosing a logo in the file dialog, pressing its buttons; the
@@ -22,7 +40,8 @@ class TestSponsorWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { base::fonts::loadApplicationFonts(); }
+    void initTestCase();
+    void everyTextInTheCatalogue();
     void savesWhatTheOrganiserSet();
     void lineTooWideIsShrunkNotCut();
     void rangesGivenTwiceAreNotSaved();
@@ -74,6 +93,33 @@ QString storeIn(const QTemporaryDir &folder)
 }
 
 } // namespace
+
+namespace {
+
+UntranslatedTexts &untranslated()
+{
+    static UntranslatedTexts translator;
+    return translator;
+}
+
+} // namespace
+
+void TestSponsorWindow::initTestCase()
+{
+    base::fonts::loadApplicationFonts();
+    QCoreApplication::installTranslator(&untranslated());
+    report::installItalianTranslations(*QCoreApplication::instance());
+}
+
+void TestSponsorWindow::everyTextInTheCatalogue()
+{
+    QTemporaryDir folder;
+    untranslated().m_texts.clear();
+    sponsor::SponsorWindow window(storeIn(folder));
+    window.show();
+    type(window, "RigaAttivita", QStringLiteral("Panificio e pasticceria artigianale"));
+    QVERIFY2(untranslated().m_texts.isEmpty(), qPrintable(untranslated().m_texts.join(u'\n')));
+}
 
 void TestSponsorWindow::savesWhatTheOrganiserSet()
 {
