@@ -20,6 +20,13 @@ QByteArray units(qreal mm);
 // "x y w h re" of a rectangle in millimetres.
 QByteArray rectangle(const QRectF &mm);
 
+// The same numbers appended in place: a page's stream is thousands of
+// them, and a string of its own for each would cost more than the rest.
+void appendInteger(QByteArray &out, qint64 value);
+void appendUnits(QByteArray &out, qreal mm);
+// At most two decimals, no trailing zeros, as number() writes it.
+void appendNumber(QByteArray &out, qreal value);
+
 // The stream being written, with the graphics state it has set, so that
 // nothing is set twice. Outlines of one width wait in one path.
 class Content
@@ -35,7 +42,12 @@ public:
     void breakBatches();
     void beginText();
     void endText();
-    void setFont(int font, const QByteArray &name);
+    // The font and its size, in hundredths of a millimetre.
+    void setFont(int font, const QByteArray &name, qreal sizeUnits);
+    // Starts a line of text at a point in hundredths of a millimetre: the
+    // first line of a text object is placed whole, later ones by how far
+    // they lie from the line before, which takes a third of the bytes.
+    void moveTextTo(qint64 x, qint64 y);
     void save();
     void restore();
 
@@ -45,6 +57,10 @@ private:
     std::pair<QColor, qreal> m_saved;
     bool m_inText = false;
     int m_font = -1;
+    qreal m_fontSize = 0;
+    bool m_linePlaced = false;
+    qint64 m_lineX = 0;
+    qint64 m_lineY = 0;
     QByteArray m_outlines;
     qreal m_outlineWidth = 0;
 };

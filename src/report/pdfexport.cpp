@@ -51,6 +51,8 @@ public:
     void finish();
 
 private:
+    struct BandPlan;
+    const BandPlan &bandPlan(const Page &page, const BandSpan &span);
     void drawBand(Content &content, const Page &page, const BandSpan &span);
     void drawCommand(Content &content, const Command &command, const QPointF &offsetMm, Part part);
     void drawRect(Content &content, const Command &command, const QRectF &boxMm);
@@ -78,6 +80,14 @@ private:
     QHash<qint64, std::pair<QByteArray, int>> m_images;   // by QImage::cacheKey()
     QHash<QByteArray, std::pair<QByteArray, int>> m_forms;  // by the fixed commands they draw
     QHash<QString, bool> m_fixedElements;
+    struct BandPlan
+    {
+        QByteArray key;                         // of the band's form
+        QList<std::pair<int, int>> overlaps;    // (fixed command, earlier text), within the band
+        QList<int> changing;                    // the texts not the layout's own
+    };
+    QHash<const Band *, BandPlan> m_bandPlans;
+    BandPlan m_lastPlan;
 };
 
 Exporter::Exporter(QIODevice &out, const ReportRun &run)
@@ -197,6 +207,51 @@ void Exporter::addPage(const Page &page)
     m_pages.append(id);
 }
 
+// A band's form key, which of its texts are the layout's own, and which of
+// its fixed parts would lie over a text drawn before them, were that text
+// there. A band whose only changing texts are data texts, in boxes of their
+// own, has the same plan wherever it is drawn and is planned once.
+const Exporter::BandPlan &Exporter::bandPlan(const Page &page, const BandSpan &span)
+{
+    if (span.band) {
+        auto known = m_bandPlans.constFind(span.band);
+        if (known != m_bandPlans.cend())
+            return *known;
+    }
+    BandPlan plan;
+    plan.key.reserve(64 * span.count);
+    QList<bool> fixedTexts(span.count);
+    bool samePlanEverywhere = span.band != nullptr;
+    for (qsizetype i = 0; i < span.count; ++i) {
+        const Command &command = page.commands.at(span.first + i);
+        fixedTexts[i] = isFixedText(page, command);
+        appendFixedKey(plan.key, command, span.originMm, fixedTexts.at(i));
+        if (command.kind == Command::Kind::Text && !fixedTexts.at(i))
+            plan.changing.append(int(i));
+        if (samePlanEverywhere && command.kind == Command::Kind::Text && !fixedTexts.at(i)) {
+            const Element *element = span.band->find(command.element);
+            samePlanEverywhere = element && element->kind == ElementKind::DataText;
+        }
+    }
+    for (qsizetype i = 0; i < span.count; ++i) {
+        const Command &command = page.commands.at(span.first + i);
+        const bool hasFixedPart = command.kind != Command::Kind::Text || command.borderPt > 0
+                                  || fixedTexts.at(i);
+        if (!hasFixedPart)
+            continue;
+        const QRectF area = reach(command);
+        for (qsizetype j = 0; j < i; ++j) {
+            const Command &below = page.commands.at(span.first + j);
+            if (below.kind == Command::Kind::Text && !fixedTexts.at(j) && reach(below).intersects(area))
+                plan.overlaps.append({int(i), int(j)});
+        }
+    }
+    if (samePlanEverywhere)
+        return *m_bandPlans.insert(span.band, plan);
+    m_lastPlan = plan;
+    return m_lastPlan;
+}
+
 // A band's fixed commands (shapes, pictures, text borders and the layout's
 // own texts) go into a form the first time they are met and are drawn
 // through it wherever the same commands come again; the changing texts are
@@ -205,33 +260,19 @@ void Exporter::addPage(const Page &page)
 // command by command.
 void Exporter::drawBand(Content &content, const Page &page, const BandSpan &span)
 {
-    QByteArray key;
-    key.reserve(64 * span.count);
-    QList<QRectF> changing;
-    bool liftable = true;
-    for (qsizetype i = span.first; i < span.first + span.count; ++i) {
-        const Command &command = page.commands.at(i);
-        const bool fixedText = isFixedText(page, command);
-        appendFixedKey(key, command, span.originMm, fixedText);
-        const bool hasFixedPart = command.kind != Command::Kind::Text || command.borderPt > 0
-                                  || fixedText;
-        if (hasFixedPart) {
-            const QRectF area = reach(command);
-            for (const QRectF &below : std::as_const(changing))
-                liftable = liftable && !below.intersects(area);
-        }
-        if (hasChangingPart(command, fixedText))
-            changing.append(reach(command));
-    }
     if (span.count == 0)
         return;
+    const BandPlan &plan = bandPlan(page, span);
+    bool liftable = true;
+    for (const auto &[fixed, below] : plan.overlaps)
+        liftable = liftable && !hasChangingPart(page.commands.at(span.first + below), false);
     if (!liftable) {
         for (qsizetype i = span.first; i < span.first + span.count; ++i)
             drawCommand(content, page.commands.at(i), QPointF(), Part::All);
         return;
     }
 
-    auto form = m_forms.constFind(key);
+    auto form = m_forms.constFind(plan.key);
     if (form == m_forms.cend()) {
         Content formContent;
         QRectF bounds;
@@ -248,14 +289,19 @@ void Exporter::drawBand(Content &content, const Page &page, const BandSpan &span
                           + units(bounds.top()) + ' ' + units(bounds.right()) + ' '
                           + units(bounds.bottom()) + "] /Resources " + reference(m_formResources),
                       formContent.data);
-        form = m_forms.insert(key, {name, id});
+        form = m_forms.insert(plan.key, {name, id});
     }
     content.save();
-    content.data += "1 0 0 1 " + units(span.originMm.x()) + ' ' + units(span.originMm.y())
-                    + " cm /" + form->first + " Do\n";
+    content.data += "1 0 0 1 ";
+    pdf::appendUnits(content.data, span.originMm.x());
+    content.data += ' ';
+    pdf::appendUnits(content.data, span.originMm.y());
+    content.data += " cm /";
+    content.data += form->first;
+    content.data += " Do\n";
     content.restore();
-    for (qsizetype i = span.first; i < span.first + span.count; ++i)
-        drawCommand(content, page.commands.at(i), QPointF(), Part::Changing);
+    for (const int i : plan.changing)
+        drawCommand(content, page.commands.at(span.first + i), QPointF(), Part::Changing);
 }
 
 void Exporter::drawCommand(Content &content, const Command &command, const QPointF &offsetMm,
@@ -377,23 +423,26 @@ void Exporter::drawLine(Content &content, const TextShaper::Line &line, const QS
         font.add(glyphs, text, oneToOne);
         const qreal sizeUnits = raw.pixelSize() * unitsPerDot;
 
-        content.setFont(font.id(), font.resourceName());
+        content.setFont(font.id(), font.resourceName(), sizeUnits);
         const QPointF start = originMm + positions.first() * TextShaper::mmPerDot;
-        content.data += number(sizeUnits) + " 0 0 " + number(-sizeUnits) + ' ' + units(start.x())
-                        + ' ' + units(start.y()) + " Tm\n[<";
+        content.moveTextTo(qRound64(start.x() * pdf::unitsPerMm), qRound64(start.y() * pdf::unitsPerMm));
+        QByteArray &out = content.data;
+        out += "[<";
         qreal pen = 0;   // thousandths of an em from the run's first glyph
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const qreal target = (positions.at(i).x() - positions.first().x()) * unitsPerDot
                                  / sizeUnits * 1000;
             const qint64 adjustment = qRound64(pen - target);
             if (adjustment != 0) {
-                content.data += '>' + QByteArray::number(adjustment) + '<';
+                out += '>';
+                pdf::appendInteger(out, adjustment);
+                out += '<';
                 pen -= adjustment;
             }
-            content.data += font.code(glyphs.at(i));
+            font.appendCode(out, glyphs.at(i));
             pen += font.width(glyphs.at(i));
         }
-        content.data += ">] TJ\n";
+        out += ">] TJ\n";
     }
 }
 

@@ -72,7 +72,7 @@ void File::rawStream(int id, const QByteArray &dictionary, const QByteArray &dat
 void File::stream(int id, const QByteArray &dictionary, const QByteArray &data)
 {
     // qCompress puts the length in four bytes before the zlib stream.
-    rawStream(id, dictionary + " /Filter /FlateDecode", qCompress(data, 6).mid(4));
+    rawStream(id, dictionary + " /Filter /FlateDecode", qCompress(data, 1).mid(4));
 }
 
 void File::finish(int catalog, int info)

@@ -300,6 +300,14 @@ void Font::add(const QList<quint32> &glyphs, const QString &text, bool oneToOne)
     }
 }
 
+void Font::appendCode(QByteArray &out, quint32 glyph) const
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    const int code = m_codes.value(glyph);
+    out += hex[(code >> 4) & 0xf];
+    out += hex[code & 0xf];
+}
+
 QByteArray Font::code(quint32 glyph) const
 {
     return QByteArray::number(m_codes.value(glyph), 16).rightJustified(2, '0');

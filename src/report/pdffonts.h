@@ -54,6 +54,7 @@ public:
     // The glyph's code as two hexadecimal digits, and its advance in
     // thousandths of an em.
     QByteArray code(quint32 glyph) const;
+    void appendCode(QByteArray &out, quint32 glyph) const;
     int width(quint32 glyph) const { return m_widths.value(glyph); }
 
     // Writes the font program, its descriptor, its ToUnicode map and the

@@ -125,7 +125,7 @@ void ReportRun::appendElements(Page &page, const Band &band, const QList<int> &f
 {
     TextShaper &measure = m_shaper;
     const qreal leftMm = toMm(m_layout->marginLeftUm);
-    page.bands.append(BandSpan{page.commands.size(), band.elements.size(), QPointF(leftMm, topMm)});
+    page.bands.append(BandSpan{page.commands.size(), band.elements.size(), QPointF(leftMm, topMm), &band});
 
     for (qsizetype i = 0; i < band.elements.size(); ++i) {
         const Element &element = band.elements.at(i);

@@ -6,6 +6,7 @@
 #include "store/cardstore.h"
 
 #include <QDate>
+#include <QtMath>
 #include <QImage>
 #include <QLocale>
 
@@ -160,6 +161,23 @@ QString seriesLetter(const report::Layout &layout)
     return layout.find(QStringLiteral("ppLabel93"))->text;
 }
 
+namespace {
+
+// A logo at the resolution print needs in its box, 300 dots per inch: a
+// printer's filters re-encode a picture wherever a page shows it, in time
+// that grows with its dots, so a larger one only costs time.
+QImage printedLogo(const QImage &logo, const report::BoxUm &box)
+{
+    constexpr qreal dotsPerUm = 300 / 25400.0;
+    const QSize needed(qCeil(box.width * dotsPerUm), qCeil(box.height * dotsPerUm));
+    const QSize fitted = logo.size().scaled(needed, Qt::KeepAspectRatio);
+    if (logo.isNull() || fitted.width() >= logo.width())
+        return logo;
+    return logo.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 report::Layout cardSheetLayout(const SponsorPlan &plan)
 {
     report::Layout layout = cardSheetLayout();
@@ -182,7 +200,8 @@ void setSponsorStrips(report::Layout &layout, const SponsorPlan &plan)
             element->text = line.text;
             element->font.pointSize = line.font.pointSize * scale;
         }
-        band.find(QStringLiteral("ppImage1"))->picture = sponsor.logo;
+        report::Element *logo = band.find(QStringLiteral("ppImage1"));
+        logo->picture = printedLogo(sponsor.logo, logo->box);
         layout.detailVersions.append(band);
     }
     layout.versionField = QStringLiteral("ID");
