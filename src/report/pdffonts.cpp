@@ -508,6 +508,9 @@ void Font::write(File &file) const
 
 Font &Fonts::forRun(File &file, const QRawFont &raw, const QList<quint32> &glyphs)
 {
+    // Runs come in long stretches of one face: the cell numbers of a page.
+    if (m_last && m_last->raw() == raw && m_last->hasRoomFor(glyphs))
+        return *m_last;
     const QString face = raw.familyName() + QLatin1Char('\n') + raw.styleName();
     for (int part = 0;; ++part) {
         const QString key = face + QLatin1Char('\n') + QString::number(part);
@@ -519,8 +522,10 @@ Font &Fonts::forRun(File &file, const QRawFont &raw, const QList<quint32> &glyph
         }
         Font &font = *m_fonts.at(*found);
         // A run never spans two fonts: it goes whole into the next one.
-        if (font.hasRoomFor(glyphs))
+        if (font.hasRoomFor(glyphs)) {
+            m_last = &font;
             return font;
+        }
     }
 }
 

@@ -92,6 +92,7 @@ public:
 private:
     std::vector<std::unique_ptr<Font>> m_fonts;
     QHash<QString, int> m_indexes;   // by family, style and part
+    Font *m_last = nullptr;
 };
 
 } // namespace report::pdf

@@ -154,7 +154,9 @@ TextShaper::Line TextShaper::shape(const FontStyle &style, const QString &text)
             line.ink |= bounds.translated(positions.at(i));
         }
     }
-    if (!simple)
+    // Kept too: the numbers of the cells, a few short texts that come back
+    // fifteen times on every card.
+    if (!simple || text.size() <= 2)
         entry.laidOut.insert(text, line);
     return line;
 }
