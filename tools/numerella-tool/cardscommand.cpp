@@ -16,7 +16,8 @@ QString usageLine()
 {
     return QStringLiteral(
         "uso: numerella-tool cards [--pdf OUT] [--count N | --da N --a M] [--grande]\n"
-        "                          [--series TESTO] [--store FILE] [--resoconto] [--resoconto-pdf OUT]");
+        "                          [--series TESTO] [--store FILE] [--resoconto] [--resoconto-pdf OUT]\n"
+        "                          [--force]");
 }
 
 QString help()
@@ -39,14 +40,19 @@ QString help()
         "  --resoconto         scrive sullo schermo quante e quali cartelle portano\n"
         "                      ogni sponsor\n"
         "  --resoconto-pdf OUT lo stesso resoconto in un file PDF\n"
+        "  --force             sostituisce i PDF se esistono già (mai un archivio o\n"
+        "                      una partita)\n"
+        "\n"
+        "Dice quante cartelle ha scritto, e avverte se l'archivio ne ha meno di\n"
+        "quelle chieste.\n"
         "\n"
         "esempi:\n"
         "  numerella-tool cards --pdf cartella.pdf\n"
         "      la cartella 1, serie A, dall'archivio Data.prm della cartella corrente\n"
         "  numerella-tool cards --count 600 --series B --pdf serie-b.pdf\n"
         "      le cartelle da 1 a 600 con la serie B: 120 pagine\n"
-        "  numerella-tool cards --da 601 --a 900 --pdf secondo-giro.pdf --resoconto\n"
-        "      le cartelle da 601 a 900, e quante ne porta ogni sponsor\n"
+        "  numerella-tool cards --da 301 --a 600 --pdf secondo-giro.pdf --resoconto\n"
+        "      le cartelle da 301 a 600, e quante ne porta ogni sponsor\n"
         "  numerella-tool cards --da 27 --a 27 --grande --pdf cartella-27.pdf\n"
         "      la cartella 27 in grande, su un foglio")
         .arg(sheets::maxCardCount);
@@ -56,6 +62,11 @@ int usageError(const QString &message)
 {
     printError(QStringLiteral("numerella-tool cards: ") + message + u'\n' + usageLine());
     return exitUsage;
+}
+
+QString cardsText(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 cartella") : QStringLiteral("%1 cartelle").arg(count);
 }
 
 // A card number as an option's value: digits alone, from 1.
@@ -74,7 +85,8 @@ int runCardsCommand(const QStringList &arguments)
                                           QStringLiteral("--series"), QStringLiteral("--store"),
                                           QStringLiteral("--da"), QStringLiteral("--a"),
                                           QStringLiteral("--resoconto-pdf")};
-    static const QStringList flags = {QStringLiteral("--grande"), QStringLiteral("--resoconto")};
+    static const QStringList flags = {QStringLiteral("--grande"), QStringLiteral("--resoconto"),
+                                      QStringLiteral("--force")};
     QString pdf;
     QString reportPdf;
     int count = 1;
@@ -82,9 +94,10 @@ int runCardsCommand(const QStringList &arguments)
     int last = 0;
     bool large = false;
     bool reportText = false;
+    bool force = false;
     QString series = QStringLiteral("A");
     QString storeFile = QString::fromLatin1(store::storeFileName);
-    QStringList seen;
+    QStringList given;
 
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -94,15 +107,13 @@ int runCardsCommand(const QStringList &arguments)
         }
         if (!withValue.contains(argument) && !flags.contains(argument))
             return usageError(QStringLiteral("argomento sconosciuto: %1").arg(argument));
-        if (seen.contains(argument))
-            return usageError(QStringLiteral("%1 è dato più di una volta").arg(argument));
-        seen.append(argument);
-        if (argument == u"--grande") {
-            large = true;
-            continue;
-        }
-        if (argument == u"--resoconto") {
-            reportText = true;
+        if (given.contains(argument))
+            return usageError(QStringLiteral("opzione ripetuta: %1").arg(argument));
+        given << argument;
+        if (flags.contains(argument)) {
+            large = large || argument == u"--grande";
+            reportText = reportText || argument == u"--resoconto";
+            force = force || argument == u"--force";
             continue;
         }
         if (i + 1 == arguments.size())
@@ -128,9 +139,9 @@ int runCardsCommand(const QStringList &arguments)
     }
     if (pdf.isEmpty() && reportPdf.isEmpty() && !reportText)
         return usageError(QStringLiteral("manca --pdf OUT"));
-    const bool range = seen.contains(QStringLiteral("--da")) || seen.contains(QStringLiteral("--a"));
+    const bool range = given.contains(QStringLiteral("--da")) || given.contains(QStringLiteral("--a"));
     if (range) {
-        if (seen.contains(QStringLiteral("--count")))
+        if (given.contains(QStringLiteral("--count")))
             return usageError(QStringLiteral("--count non va insieme a --da e --a"));
         if (first == 0 || last == 0)
             return usageError(QStringLiteral("--da e --a vanno dati insieme"));
@@ -143,7 +154,9 @@ int runCardsCommand(const QStringList &arguments)
         first = 1;
         last = count;
     }
+    const qint64 asked = qint64(last) - first + 1;
 
+    qint64 printed = 0;
     try {
         base::fonts::loadApplicationFonts();
         store::Connection connection;
@@ -156,14 +169,22 @@ int runCardsCommand(const QStringList &arguments)
         const report::RunFactory runs =
             range ? sheets::cardSheetRuns(layout, pipeline, sheets::CardRange{first, last}, series)
                   : sheets::cardSheetRuns(layout, pipeline, count, series);
+        printed = pipeline.rowCount();
+        if (printed == 0) {
+            throw Failure(QStringLiteral("l'archivio '%1' non ha cartelle con i numeri da %2 a %3: "
+                                         "nessun PDF scritto")
+                              .arg(storeFile, QString::number(first), QString::number(last)));
+        }
         // Neither the store read, nor the one in the working folder, nor the
         // sponsors beside it may be overwritten by a PDF, however their
         // names are written.
         const QStringList inputs{storeFile, QString::fromLatin1(store::storeFileName),
                                  QDir(sheets::eventFolder(storeFile))
                                      .filePath(QString::fromLatin1(sheets::sponsorFileName))};
-        if (!pdf.isEmpty())
-            writeRunToPdf(*runs(), pdf, inputs);
+        if (!pdf.isEmpty()) {
+            const std::unique_ptr<report::ReportRun> run = runs();
+            writeRunToPdf(*run, pdf, inputs, force);
+        }
 
         if (reportText || !reportPdf.isEmpty()) {
             QList<int> cards;
@@ -179,12 +200,20 @@ int runCardsCommand(const QStringList &arguments)
             if (!reportPdf.isEmpty()) {
                 const auto rows = std::make_shared<const sheets::SponsorReportRows>(counts, run);
                 writeRunToPdf(*sheets::sponsorReportRuns(rows)(), reportPdf,
-                              pdf.isEmpty() ? inputs : inputs + QStringList{pdf});
+                              pdf.isEmpty() ? inputs : inputs + QStringList{pdf}, force);
             }
         }
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool cards: ") + failure.message());
         return exitFailure;
     }
+    if (printed < asked) {
+        printError(QStringLiteral("numerella-tool cards: attenzione: chieste %1, l'archivio ne ha %2 "
+                                  "con i numeri da %3 a %4")
+                       .arg(cardsText(asked), QString::number(printed), QString::number(first),
+                            QString::number(last)));
+    }
+    if (!pdf.isEmpty())
+        printOut(QStringLiteral("scritto %1: %2").arg(pdf, cardsText(printed)));
     return exitSuccess;
 }
