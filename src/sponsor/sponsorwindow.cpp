@@ -4,6 +4,7 @@
 #include "report/painter.h"
 #include "report/run.h"
 #include "sheets/cardsheet.h"
+#include "widgets/failurereport.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -237,7 +237,7 @@ SponsorWindow::SponsorWindow(const QString &storePath, QWidget *parent)
 
 void SponsorWindow::showFailure(const QString &message)
 {
-    QMessageBox::warning(this, windowTitle(), message);
+    widgets::reportFailure(message);
 }
 
 void SponsorWindow::load()
