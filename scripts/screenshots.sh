@@ -89,7 +89,7 @@ cat >"$work/sponsor.json" <<'JSON'
 JSON
 (cd "$work" && "$tool" cards --da 1 --a 1 --series A --pdf sponsor.pdf)
 # The first card, at 150 dots per inch: the band from the margin, frame included.
-pdftoppm -png -r 150 -f 1 -l 1 -x 40 -y 20 -W 890 -H 310 -singlefile "$work/sponsor.pdf" "$out/cartella-sponsor"
+pdftoppm -png -r 150 -f 1 -l 1 -x 40 -y 22 -W 886 -H 322 -singlefile "$work/sponsor.pdf" "$out/cartella-sponsor"
 
 (cd "$work" && exec "$top/build/release/src/numerella-sponsor") 2>/dev/null &
 program=$!

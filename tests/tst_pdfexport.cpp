@@ -383,6 +383,10 @@ void TestPdfExport::textSurvivesThePrintFilters()
     }
     report->layoutAll();
     const QString pdf = write(*report, allPages(*report));
+    // Poppler reads our own file without a complaint (a form whose resources
+    // list itself gave "Loop in Resources").
+    const QString ours = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("/dev/null")});
+    QVERIFY2(ours.trimmed().isEmpty(), qPrintable(ours));
     const QString postScript = m_folder.filePath(QStringLiteral("filtered.ps"));
     const QString again = m_folder.filePath(QStringLiteral("filtered.pdf"));
     int exitCode = -1;

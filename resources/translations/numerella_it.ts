@@ -476,6 +476,10 @@ Riprenderla da dove era rimasta?</translation>
 <context>
     <name>sponsor::SponsorWindow</name>
     <message>
+        <source> parte</source>
+        <translation> parte</translation>
+    </message>
+    <message>
         <source> parti</source>
         <translation> parti</translation>
     </message>

@@ -188,7 +188,9 @@ SponsorWindow::SponsorWindow(const QString &storePath, QWidget *parent)
     m_share = new QSpinBox(cards);
     m_share->setObjectName(QStringLiteral("QuotaCartelle"));
     m_share->setRange(1, 100);
-    m_share->setSuffix(tr(" parti"));
+    m_share->setSuffix(tr(" parte"));
+    connect(m_share, &QSpinBox::valueChanged, this,
+            [this](int parts) { m_share->setSuffix(parts == 1 ? tr(" parte") : tr(" parti")); });
     cardsForm->addRow(m_byShare, m_share);
     auto *choice = new QButtonGroup(this);
     choice->addButton(m_byRanges);
