@@ -408,7 +408,15 @@ bool SponsorWindow::save()
             const QString source = m_logoSources.at(i);
             if (source.isEmpty())
                 continue;
-            const QString name = QStringLiteral("sponsor-%1.%2").arg(i + 1).arg(QFileInfo(source).suffix().toLower());
+            // A name no other sponsor's logo has, whatever order the list took.
+            QString name;
+            for (int number = 1; name.isEmpty(); ++number) {
+                name = QStringLiteral("sponsor-%1.%2").arg(number).arg(QFileInfo(source).suffix().toLower());
+                for (qsizetype other = 0; other < m_plan.sponsors.size(); ++other) {
+                    if (other != i && m_plan.sponsors.at(other).logoFile == name)
+                        name.clear();
+                }
+            }
             const QString target = QDir(m_plan.folder).filePath(name);
             if (QFileInfo(source).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
                 QFile::remove(target);
