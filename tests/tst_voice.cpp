@@ -9,6 +9,7 @@
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,44 @@ QString failureOf(const std::function<void()> &job)
     return {};
 }
 
+struct ToolRun
+{
+    int exitCode = -1;
+    QString err;
+};
+
+// numerella-tool annuncia, in the folder given, with the organiser's lists
+// in the test's configuration folder.
+ToolRun runAnnuncia(const QString &folder, const QStringList &arguments, const QByteArray &espeakData = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    if (!espeakData.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ESPEAK_DATA_PATH"), QString::fromLocal8Bit(espeakData));
+        process.setProcessEnvironment(environment);
+    }
+    process.start(QStringLiteral(NUMERELLA_TOOL), QStringList{QStringLiteral("annuncia")} + arguments);
+    ToolRun run;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// A WAV as numerella-tool writes it, read back: 16-bit mono PCM after the
+// 44 bytes of its header.
+Pcm readWav(const QString &path)
+{
+    const QByteArray bytes = fileBytes(path);
+    Pcm pcm;
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(36, 4) != "data")
+        return pcm;
+    pcm.sampleRate = int(qFromLittleEndian<quint32>(bytes.constData() + 24));
+    pcm.samples = bytes.mid(44, qFromLittleEndian<quint32>(bytes.constData() + 40));
+    return pcm;
+}
+
 Phrase callOf(int number)
 {
     return {Phrase::Kind::Call, number};
@@ -61,6 +100,7 @@ class TestVoice : public QObject
 
 private slots:
     void initTestCase();
+    void init();
 
     void numberWords_data();
     void numberWords();
@@ -86,6 +126,12 @@ private slots:
     void rateChangesTheLength();
     void wavHeaderDescribesTheSamples();
 
+    void annunciaWritesTheCall_data();
+    void annunciaWritesTheCall();
+    void annunciaSaysTheOrganisersName();
+    void annunciaRefuses_data();
+    void annunciaRefuses();
+
     void callerWithoutDeviceSaysSoOnce();
     void callerSettingsStayInRange();
 
@@ -99,6 +145,13 @@ void TestVoice::initTestCase()
     // Every test that reads the organiser's lists reads them here, never
     // from the home of whoever runs the tests.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
+
+// Each test starts as on a computer where the lists were never used.
+void TestVoice::init()
+{
+    QFile::remove(smorfiaFilePath(SmorfiaKind::Classic));
+    QFile::remove(smorfiaFilePath(SmorfiaKind::Family));
 }
 
 void TestVoice::numberWords_data()
@@ -256,7 +309,7 @@ void TestVoice::organiserFileIsWrittenOnceAndThenRead()
 {
     const QString path = smorfiaFilePath(SmorfiaKind::Family);
     QCOMPARE(path, m_config.filePath(QStringLiteral("numerella/smorfia-famiglia.txt")));
-    QFile::remove(path);
+    QVERIFY(!QFile::exists(path));
     QCOMPARE(loadSmorfia(SmorfiaKind::Family).size(), 90);
     QCOMPARE(fileBytes(path), builtInSmorfiaText(SmorfiaKind::Family));
 
@@ -352,6 +405,98 @@ void TestVoice::wavHeaderDescribesTheSamples()
     QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 40), quint32(8));
     QCOMPARE(qFromLittleEndian<qint16>(wav.constData() + 46), qint16(1000));
     QCOMPARE(qFromLittleEndian<qint16>(wav.constData() + 48), qint16(-1000));
+}
+
+void TestVoice::annunciaWritesTheCall_data()
+{
+    QTest::addColumn<QString>("smorfia");
+    QTest::addColumn<double>("shortest");   // seconds
+    QTest::addColumn<double>("longest");
+    QTest::newRow("number alone") << QStringLiteral("no") << 1.2 << 4.0;
+    QTest::newRow("classic") << QStringLiteral("classica") << 2.5 << 7.0;
+    QTest::newRow("family") << QStringLiteral("famiglia") << 2.5 << 7.0;
+}
+
+void TestVoice::annunciaWritesTheCall()
+{
+    QFETCH(QString, smorfia);
+    QFETCH(double, shortest);
+    QFETCH(double, longest);
+    QTemporaryDir folder;
+    const ToolRun bare = runAnnuncia(folder.path(), {QStringLiteral("47"), QStringLiteral("--wav"), QStringLiteral("bare.wav")});
+    QCOMPARE(bare.exitCode, 0);
+    const ToolRun run = runAnnuncia(folder.path(), {QStringLiteral("47"), QStringLiteral("--smorfia"), smorfia,
+                                                    QStringLiteral("--wav"), QStringLiteral("call.wav")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const Pcm pcm = readWav(folder.filePath(QStringLiteral("call.wav")));
+    QCOMPARE(pcm.sampleRate, 22050);
+    QVERIFY2(pcm.seconds() >= shortest && pcm.seconds() <= longest, qPrintable(QString::number(pcm.seconds())));
+    QVERIFY2(rms(pcm) > 500, qPrintable(QString::number(rms(pcm))));
+    const QByteArray withName = fileBytes(folder.filePath(QStringLiteral("call.wav")));
+    const QByteArray without = fileBytes(folder.filePath(QStringLiteral("bare.wav")));
+    QCOMPARE(withName == without, smorfia == u"no");
+    if (smorfia != u"no")
+        QVERIFY(pcm.seconds() > readWav(folder.filePath(QStringLiteral("bare.wav"))).seconds() + 0.5);
+}
+
+void TestVoice::annunciaSaysTheOrganisersName()
+{
+    QTemporaryDir folder;
+    const QStringList arguments = {QStringLiteral("5"), QStringLiteral("--smorfia"), QStringLiteral("classica"),
+                                   QStringLiteral("--wav"), QStringLiteral("five.wav")};
+    QCOMPARE(runAnnuncia(folder.path(), arguments).exitCode, 0);
+    const double builtIn = readWav(folder.filePath(QStringLiteral("five.wav"))).seconds();
+    const QString path = smorfiaFilePath(SmorfiaKind::Classic);
+    QVERIFY(writeFile(path, "5 la mano che saluta tutta la sala dal primo all'ultimo tavolo\n"));
+    QCOMPARE(runAnnuncia(folder.path(), arguments).exitCode, 0);
+    QVERIFY(readWav(folder.filePath(QStringLiteral("five.wav"))).seconds() > builtIn + 1.5);
+}
+
+void TestVoice::annunciaRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("espeakData");   // a data folder of espeak-ng's, when not the system's
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString wav = QStringLiteral("--wav");
+    QTest::newRow("above 90") << QStringList{QStringLiteral("91"), wav, QStringLiteral("x.wav")} << QByteArray()
+                              << 2 << QStringLiteral("il numero va da 1 a 90: 91");
+    QTest::newRow("no number") << QStringList{wav, QStringLiteral("x.wav")} << QByteArray() << 2
+                               << QStringLiteral("manca il numero");
+    QTest::newRow("two numbers") << QStringList{QStringLiteral("4"), QStringLiteral("5"), wav, QStringLiteral("x.wav")}
+                                 << QByteArray() << 2 << QStringLiteral("un numero solo: 5");
+    QTest::newRow("no wav") << QStringList{QStringLiteral("4")} << QByteArray() << 2 << QStringLiteral("manca --wav FILE");
+    QTest::newRow("unknown list") << QStringList{QStringLiteral("4"), QStringLiteral("--smorfia"), QStringLiteral("napoletana"),
+                                                 wav, QStringLiteral("x.wav")}
+                                  << QByteArray() << 2 << QStringLiteral("smorfia sconosciuta: napoletana");
+    QTest::newRow("too fast") << QStringList{QStringLiteral("4"), QStringLiteral("--velocita"), QStringLiteral("900"), wav,
+                                             QStringLiteral("x.wav")}
+                              << QByteArray() << 2 << QStringLiteral("la velocità va da 80 a 300");
+    QTest::newRow("no voice") << QStringList{QStringLiteral("4"), wav, QStringLiteral("x.wav")} << QByteArray("nodata")
+                              << 1 << QStringLiteral("La voce non è disponibile");
+    QTest::newRow("over its own list")
+        << QStringList{QStringLiteral("4"), QStringLiteral("--smorfia"), QStringLiteral("famiglia"), wav,
+                       smorfiaFilePath(SmorfiaKind::Family)}
+        << QByteArray() << 1 << QStringLiteral("smorfia-famiglia.txt");
+}
+
+void TestVoice::annunciaRefuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, espeakData);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QVERIFY(loadSmorfia(SmorfiaKind::Family).size() == 90);
+    QTemporaryDir folder;
+    // An espeak-ng data folder with nothing in it: the voice is missing.
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("nodata/espeak-ng-data")));
+    const QByteArray family = fileBytes(smorfiaFilePath(SmorfiaKind::Family));
+    const ToolRun run = runAnnuncia(folder.path(), arguments,
+                                    espeakData.isEmpty() ? QByteArray() : QFile::encodeName(folder.filePath(QString::fromLatin1(espeakData))));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("x.wav"))));
+    QCOMPARE(fileBytes(smorfiaFilePath(SmorfiaKind::Family)), family);
 }
 
 // The night goes on without sound: the organiser hears of it once, however
