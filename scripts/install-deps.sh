@@ -10,7 +10,7 @@ fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-inter fo
 xvfb xauth poppler-utils sqlite3 xdg-utils
 cups cups-client cups-filters printer-driver-cups-pdf
 libespeak-ng-dev espeak-ng-data qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
-chromium
+chromium zbar-tools
 dpkg-dev desktop-file-utils appstream"
 
 missing=""
