@@ -5,7 +5,17 @@
 
 #include <QNetworkInterface>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace web {
+
+namespace {
+
+constexpr int serverNice = 5;
+
+} // namespace
 
 ListenAddress parseListenAddress(const QString &text)
 {
@@ -34,6 +44,10 @@ ListenAddress parseListenAddress(const QString &text)
 
 void PhoneService::ServerThread::run()
 {
+    // The console comes first: on a busy computer the pages wait a little,
+    // never the board. Qt's thread priorities do not reach Linux's normal
+    // scheduler, a thread's own nice value does.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), serverNice);
     PhoneServer phoneServer(service, service->m_cards, limits);
     if (!phoneServer.listenOn(where, &port, &error)) {
         ready.release();
