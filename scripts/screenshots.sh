@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes the README's pictures from the real programs: the main window as it
 # opens on a virtual display, page 1 of a card sheet as the tool writes it
-# to PDF, and the tombola night's console and hall's board on a virtual
-# display of two screens. They land in docs/immagini/.
+# to PDF, the tombola night's console and hall's board on a virtual
+# display of two screens, and the phones' page in headless Chromium on a
+# phone-sized screen. They land in docs/immagini/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ for package in xdotool x11-apps netpbm; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" \
         || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
 done
-./scripts/build-release.sh numerella numerella-tool numerella-tabellone >/dev/null
+./scripts/build-release.sh numerella numerella-tool numerella-tabellone tst_webpage >/dev/null
 
 out=docs/immagini
 mkdir -p "$out"
@@ -68,7 +69,13 @@ sleep 1
 xwd -id "$console" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-console.png"
 xwd -root -display "$DISPLAY.1" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-sala.png"
 
+# The phones' page, 390x844, as the browser test leaves it: a game under
+# way, a card added by its player, a prize it won.
+NUMERELLA_SCREENSHOT="$top/$out/telefono.png" QT_QPA_PLATFORM=offscreen \
+    "$top/build/release/tests/tst_webpage" >/dev/null
+
 echo "$out/finestra-principale.png"
 echo "$out/cartelle-pagina-1.png"
 echo "$out/tabellone-console.png"
 echo "$out/tabellone-sala.png"
+echo "$out/telefono.png"

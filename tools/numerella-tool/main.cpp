@@ -27,8 +27,8 @@ QString usage()
     QString text = QStringLiteral(
         "uso: numerella-tool COMANDO [OPZIONI]\n"
         "\n"
-        "Prepara l'archivio delle cartelle di Numerella e scrive in PDF le cartelle\n"
-        "e il tabellone, senza aprire finestre.\n"
+        "Prepara l'archivio delle cartelle di Numerella, scrive in PDF le cartelle\n"
+        "e il tabellone e in WAV la voce dei numeri, senza aprire finestre.\n"
         "\n"
         "comandi:\n");
     for (const Command &command : commands)
