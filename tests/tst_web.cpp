@@ -142,6 +142,7 @@ private slots:
     void listenAddresses();
     void qrCodeReadsBack();
 
+    void pageHasNoOutsideResources();
     void requests_data();
     void requests();
     void takenPortIsRefusedInItalian();
@@ -289,6 +290,16 @@ void TestWeb::qrCodeReadsBack()
     reader.start(zbar, {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
     QVERIFY(reader.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), url);
+}
+
+// A hall has no internet: the page must load nothing from anywhere.
+void TestWeb::pageHasNoOutsideResources()
+{
+    const std::unique_ptr<PhoneService> service = startedService();
+    const QByteArray page = rawExchange(service->port(), getRequest("/"));
+    QVERIFY(page.contains("</html>"));
+    for (const char *outside : {"http:", "https:", "src=", "href=", "<link", "@import", "url(", "//cdn"})
+        QVERIFY2(!page.contains(outside), outside);
 }
 
 void TestWeb::requests_data()
