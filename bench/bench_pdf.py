@@ -53,7 +53,7 @@ def main():
         os.environ["QT_QPA_PLATFORM"] = "offscreen"
         run([tool, "store", "--cards", str(CARDS), "--seed", "1", "Data.prm"], folder)
 
-        ours_s, ours_mb = median([tool, "cards", "--count", str(CARDS), "--pdf", "ours.pdf"], folder)
+        ours_s, ours_mb = median([tool, "cards", "--count", str(CARDS), "--force", "--pdf", "ours.pdf"], folder)
         cairo_s, _ = median(["/usr/bin/python3", os.path.join(HERE, "cairo_cards.py"), "Data.prm",
                              picture, "cairo.pdf", str(CARDS)], folder)
         ours_size = os.path.getsize(os.path.join(folder, "ours.pdf")) / 1e6

@@ -9,7 +9,6 @@
 // and defaults to the parent of this program's folder.
 
 #include "app/cartelle.h"
-#include "app/failurereport.h"
 #include "base/failure.h"
 #include "report/fonts.h"
 #include "report/painter.h"
@@ -19,6 +18,7 @@
 #include "sheets/cardsheet.h"
 #include "store/cardgenerator.h"
 #include "store/cardstore.h"
+#include "widgets/failurereport.h"
 #include "widgets/spinedit.h"
 
 #include <QApplication>
@@ -356,7 +356,7 @@ void measurePdf(const QString &tool, const QString &storePath, const QString &fo
 {
     const QString pdf = QDir(folder).filePath(QStringLiteral("cards.pdf"));
     const QString outputPath = QDir(folder).filePath(QStringLiteral("tool-output.txt"));
-    const QStringList arguments{QStringLiteral("cards"), QStringLiteral("--pdf"), pdf,
+    const QStringList arguments{QStringLiteral("cards"), QStringLiteral("--force"), QStringLiteral("--pdf"), pdf,
                                 QStringLiteral("--count"), QString::number(cardCount),
                                 QStringLiteral("--store"), storePath};
     QList<qint64> times;
@@ -463,7 +463,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));
     report::fonts::loadApplicationFonts();
     // A message box would wait for a click that never comes.
-    app::setFailureSink([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    widgets::setFailureSink([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
 
     const QStringList arguments = QCoreApplication::arguments();
     try {

@@ -5,6 +5,11 @@
 // The yardstick for the snapshot is the way it was held before: one
 // QVariant per cell, read through QSqlQuery.
 //
+// Last, hostile stores through numerella-tool against a PDF of 6000 plain
+// cards in the same run: the widest cells the sheet prints, and small files
+// whose Cartelle is a view of huge values, which must end in a refusal
+// within the store's bounds.
+//
 // Usage: bench_store [BUILD_FOLDER]; the folder holds tools/numerella-tool.
 
 #include "store/cardgenerator.h"
@@ -44,7 +49,8 @@ double medianMs(QList<qint64> nanoseconds)
 
 struct ChildRun
 {
-    bool ok = false;
+    bool ok = false;   // exited with 0
+    int exitCode = -1;
     double seconds = 0;
     double cpuSeconds = 0;   // user and system: what a busy machine does not stretch
     double peakMb = 0;
@@ -72,7 +78,9 @@ ChildRun runChild(const QStringList &arguments)
         return {};
     const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
                        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, timer.nsecsElapsed() / 1e9, cpu, usage.ru_maxrss / 1024.0};
+    const bool exited = WIFEXITED(status);
+    return {exited && WEXITSTATUS(status) == 0, exited ? WEXITSTATUS(status) : -1, timer.nsecsElapsed() / 1e9, cpu,
+            usage.ru_maxrss / 1024.0};
 }
 
 // A store of rows numbered from 1 with 15 numbers in 27 cells, made by
@@ -97,6 +105,70 @@ bool makeMillionRowStore(const QString &path)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("maker"));
     return ok;
+}
+
+bool runStatements(const QString &path, const QStringList &statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hostile"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery query(db);
+        for (const QString &statement : statements)
+            ok = ok && query.exec(statement);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hostile"));
+    return ok;
+}
+
+// A view of rows numbered from 1 whose cells are cell, for count rows.
+QString viewOf(int count, const QString &cell)
+{
+    QString cells;
+    for (int i = 1; i <= store::cellColumnCount; ++i)
+        cells += QStringLiteral(", %1 AS %2").arg(cell, store::cellColumn(i));
+    return QStringLiteral("CREATE VIEW Cartelle AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                          "WHERE x < %1) SELECT x AS ID%2 FROM c").arg(QString::number(count), cells);
+}
+
+void measureHostileStores(const QString &tool, const QTemporaryDir &folder, const QString &plainStore)
+{
+    const auto cards = [&tool, &folder](const QString &storePath, const QString &name) {
+        return runChild({tool, QStringLiteral("cards"), QStringLiteral("--count"), QString::number(cardCount),
+                         QStringLiteral("--force"), QStringLiteral("--store"), storePath, QStringLiteral("--pdf"),
+                         folder.filePath(name + QStringLiteral(".pdf"))});
+    };
+    const ChildRun plain = cards(plainStore, QStringLiteral("plain"));
+    if (!plain.ok)
+        return;
+    std::printf("hostile stores through numerella-tool cards --count %d; yardstick, plain cards: %.2f s (%.2f s "
+                "of processor), peak %.0f MB\n", cardCount, plain.seconds, plain.cpuSeconds, plain.peakMb);
+
+    struct Hostile
+    {
+        const char *what;
+        QString view;
+    };
+    const Hostile stores[] = {
+        {"every cell as long as a cell may be, the widest printed",
+         viewOf(cardCount, QStringLiteral("printf('%.*c', %1, 'x')").arg(store::maxCellBytes))},
+        {"60 cards of 10 MB cells", viewOf(60, QStringLiteral("hex(zeroblob(5000000))"))},
+        {"cells just under 1 MB each", viewOf(cardCount, QStringLiteral("zeroblob(1000000)"))},
+        {"cells of 1000 bytes", viewOf(cardCount, QStringLiteral("printf('%.*c', 1000, 'x')"))},
+    };
+    int index = 0;
+    for (const Hostile &hostile : stores) {
+        const QString path = folder.filePath(QStringLiteral("ostile-%1.prm").arg(++index));
+        if (!runStatements(path, {hostile.view}))
+            return;
+        const ChildRun run = cards(path, QStringLiteral("ostile-%1").arg(index));
+        std::printf("  %s (store of %lld bytes): exit %d, %.2f s (%.2f s of processor), peak %.0f MB; ratio %.2f in "
+                    "time, %.2f in memory\n", hostile.what, qlonglong(QFileInfo(path).size()), run.exitCode, run.seconds,
+                    run.cpuSeconds, run.peakMb, run.cpuSeconds / plain.cpuSeconds, run.peakMb / plain.peakMb);
+    }
 }
 
 // Child: opens the store as the program starts; exits 0 when every row is held.
@@ -245,6 +317,7 @@ int main(int argc, char *argv[])
             return 1;
         std::printf("  numerella-tool cards --count %d: %.2f s (%.2f s of processor), peak %.0f MB (target: under 200 MB)\n",
                     cardCount, pdf.seconds, pdf.cpuSeconds, pdf.peakMb);
+        measureHostileStores(tool, folder, path);
     } else {
         std::printf("  no %s: the PDF run is not measured\n", qPrintable(tool));
     }

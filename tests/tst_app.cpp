@@ -1,10 +1,10 @@
 #include "app/application.h"
 #include "app/cartelle.h"
-#include "app/failurereport.h"
 #include "report/fonts.h"
 #include "report/run.h"
 #include "sheets/cardsheet.h"
 #include "store/cardgenerator.h"
+#include "widgets/failurereport.h"
 #include "widgets/groupbox.h"
 #include "widgets/label.h"
 #include "widgets/linkfield.h"
@@ -15,11 +15,14 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -120,6 +123,8 @@ private slots:
     void cardCommandPrintsTheSelection();
     void cardCommandWithEmptyRange();
     void cardCommandFailsUntilTheStoreIsBack();
+    void cardCommandFollowsAWriterInWalMode();
+    void failureShownAsPlainText();
     void boardCommandWithoutStore();
     void closingLeavesTheStoreUntouched();
 
@@ -138,7 +143,7 @@ void TestApp::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));
     report::fonts::loadApplicationFonts();
     m_startFolder = QDir::currentPath();
-    app::setFailureSink([this](const QString &text) { m_messages.append(text); });
+    widgets::setFailureSink([this](const QString &text) { m_messages.append(text); });
 }
 
 void TestApp::init()
@@ -192,15 +197,15 @@ void TestApp::failureText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(app::failureText(message), shown);
+    QCOMPARE(widgets::failureText(message), shown);
 }
 
 void TestApp::guardStopsExceptions()
 {
     bool after = false;
-    QVERIFY(!app::guarded([] { throw Failure(QStringLiteral("file is not a database")); }));
-    QVERIFY(!app::guarded([] { throw std::bad_alloc(); }));
-    QVERIFY(app::guarded([&after] { after = true; }));
+    QVERIFY(!widgets::guarded([] { throw Failure(QStringLiteral("file is not a database")); }));
+    QVERIFY(!widgets::guarded([] { throw std::bad_alloc(); }));
+    QVERIFY(widgets::guarded([&after] { after = true; }));
     QVERIFY(after);
     QCOMPARE(m_messages, (QStringList{QStringLiteral("file is not a database."), QStringLiteral("memoria esaurita.")}));
 }
@@ -521,8 +526,11 @@ void TestApp::cardCommandWithEmptyRange()
         db.setDatabaseName(m_folder->filePath(QStringLiteral("Data.prm")));
         QVERIFY(db.open());
         QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("CREATE TABLE Cartelle (ID INTEGER, Campo1 INTEGER)")));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO Cartelle VALUES (100, 5)")));
+        QString cells;
+        for (int cell = 1; cell <= 27; ++cell)
+            cells += QStringLiteral(", Campo%1 INTEGER").arg(cell);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE Cartelle (ID INTEGER%1)").arg(cells)));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO Cartelle (ID, Campo1) VALUES (100, 5)")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
     TCartelle window;
@@ -537,6 +545,82 @@ void TestApp::cardCommandWithEmptyRange()
     m_runs.front()->layoutAll();
     QCOMPARE(m_runs.front()->pageCount(), 1);
     QVERIFY(m_runs.front()->page(0).find(QStringLiteral("ppDBText28")).isEmpty());
+}
+
+// A store in WAL mode that another program changes between two prints:
+// the second print shows the change, not what the first connection read.
+void TestApp::cardCommandFollowsAWriterInWalMode()
+{
+    makeStore(10);
+    const QString writerName = QStringLiteral("writer");
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+        writer.setDatabaseName(m_folder->filePath(QStringLiteral("Data.prm")));
+        QVERIFY(writer.open());
+        QSqlQuery query(writer);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+        query.finish();
+
+        TCartelle window;
+        const Controls controls(window);
+        QVERIFY(controls.complete());
+        window.setReportViewer([this](QWidget *, const report::RunFactory &makeRun) {
+            m_runs.push_back(makeRun());
+        });
+        controls.NumeroCartelle->setValue(5);
+        const auto firstCell = [this](size_t print) {
+            report::ReportRun &run = *m_runs.at(print);
+            run.layoutAll();
+            const QList<const report::Command *> cells = run.page(0).find(sheets::cardCellElement(1));
+            return cells.isEmpty() ? QString() : cells.first()->text();
+        };
+        controls.cxButton2->click();
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_runs.size(), size_t(1));
+        const QString before = firstCell(0);
+        QVERIFY(before != QStringLiteral("89"));
+
+        // The writer keeps its connection, so its log stays beside the store.
+        QVERIFY(query.exec(QStringLiteral("UPDATE Cartelle SET Campo1 = 89 WHERE ID = 1")));
+        QVERIFY(QFile::exists(m_folder->filePath(QStringLiteral("Data.prm-wal"))));
+        controls.cxButton2->click();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QCOMPARE(m_runs.size(), size_t(2));
+        QCOMPARE(firstCell(1), QStringLiteral("89"));
+
+        QVERIFY(query.exec(QStringLiteral("UPDATE Cartelle SET Campo1 = 88 WHERE ID = 1")));
+        controls.cxButton2->click();
+        QCOMPARE(m_runs.size(), size_t(3));
+        QCOMPARE(firstCell(2), QStringLiteral("88"));
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(writerName);
+}
+
+// Messages quote file and folder names, which may hold markup: the box
+// shows them as they are written.
+void TestApp::failureShownAsPlainText()
+{
+    widgets::setFailureSink({});
+    const auto restore = qScopeGuard([this] {
+        widgets::setFailureSink([this](const QString &text) { m_messages.append(text); });
+    });
+    const QString message = QStringLiteral("impossibile scrivere '/tmp/<h1>Tombola <font color=red>VALIDA/x.pdf'");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(10, qApp, [&format, &shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                shown = label->textFormat() == Qt::PlainText ? label->text() : QString();
+            box->accept();
+        }
+    });
+    widgets::reportFailure(message);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, widgets::failureText(message));
 }
 
 void TestApp::cardCommandFailsUntilTheStoreIsBack()

@@ -141,6 +141,8 @@ private slots:
     void toolWritesStore();
     void toolRandomSeedRemakesStore();
     void toolKeepsExistingFile();
+    void toolReplacesOnlyCardStores_data();
+    void toolReplacesOnlyCardStores();
     void toolInterruptedLeavesNothing_data();
     void toolInterruptedLeavesNothing();
     void toolWritesLongFileName();
@@ -465,6 +467,69 @@ void TestCardTool::toolKeepsExistingFile()
     QCOMPARE(forced.exitCode, 0);
     QCOMPARE(readStore(path), generateCards(6, 1));
     QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("Data.prm")});
+}
+
+void TestCardTool::toolReplacesOnlyCardStores_data()
+{
+    QTest::addColumn<QStringList>("statements");   // empty: the bytes below
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");   // empty: replaced
+
+    const QStringList game{"CREATE TABLE Partita (Chiave TEXT PRIMARY KEY, Valore TEXT)",
+                           "CREATE TABLE Estrazioni (Progressivo INTEGER PRIMARY KEY, Numero INTEGER)"};
+    const QStringList cards{"CREATE TABLE Cartelle (ID INTEGER PRIMARY KEY, Campo1 INTEGER)",
+                            "INSERT INTO Cartelle VALUES (1, 5)"};
+    const QString database = QStringLiteral("è un database");
+    QTest::newRow("a card store") << cards << QByteArray() << "Data.prm" << "";
+    QTest::newRow("a PDF") << QStringList() << QByteArray("%PDF-1.4\n") << "Data.prm" << "";
+    QTest::newRow("a game file") << game << QByteArray() << "Data.prm" << database;
+    QTest::newRow("a card store holding a game") << (cards + game) << QByteArray() << "Data.prm" << database;
+    QTest::newRow("another program's database") << QStringList{"CREATE TABLE Soci (Nome TEXT)"} << QByteArray()
+                                                 << "Data.prm" << database;
+    QTest::newRow("a game file by its name") << QStringList() << QByteArray("ripresa") << "partita.tombola"
+                                             << "è il file di una partita";
+}
+
+// With --force a new store takes the place of a card store or of a plain
+// file, never of a database that holds something else.
+void TestCardTool::toolReplacesOnlyCardStores()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(name);
+    if (statements.isEmpty()) {
+        QVERIFY(writeFile(path, bytes));
+    } else {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const QString &statement : statements)
+                QVERIFY2(query.exec(statement), qPrintable(statement));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    }
+    const QByteArray before = fileBytes(path);
+
+    const ToolRun run = runTool(folder.path(), {"store", "--force", "--cards", "6", "--seed", "1", name});
+    QCOMPARE(folderEntries(folder.path()), QStringList{name});
+    if (message.isEmpty()) {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(readStore(path), generateCards(6, 1));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("impossibile scrivere '%1': %2").arg(name, message)), qPrintable(run.err));
+        QCOMPARE(fileBytes(path), before);
+    }
 }
 
 void TestCardTool::toolInterruptedLeavesNothing_data()

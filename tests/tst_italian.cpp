@@ -1,11 +1,11 @@
 #include "app/cartelle.h"
-#include "app/failurereport.h"
 #include "board/cartellone.h"
 #include "report/run.h"
 #include "report/translations.h"
 #include "report/ui/previewwindow.h"
 #include "report/ui/printing.h"
 #include "sheets/boardsheet.h"
+#include "widgets/failurereport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -161,7 +161,7 @@ void TestItalian::messageBoxAndEditMenuInItalian()
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
             box->accept();
     });
-    app::reportFailure(QStringLiteral("prova"));
+    widgets::reportFailure(QStringLiteral("prova"));
 
     QLineEdit edit(QStringLiteral("A"));
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
@@ -179,7 +179,7 @@ void TestItalian::ourWindowsThroughTheCatalogue()
     UntranslatedTexts asked;
     QCoreApplication::installTranslator(&asked);
     // No store in the test's folder: start-up reports it.
-    app::setFailureSink([](const QString &) {});
+    widgets::setFailureSink([](const QString &) {});
     {
         TCartelle window;
         board::TCartelloneElettronico board;
@@ -188,7 +188,7 @@ void TestItalian::ourWindowsThroughTheCatalogue()
         preview.show();
         QTRY_VERIFY(preview.pagesReady());
     }
-    app::setFailureSink({});
+    widgets::setFailureSink({});
     QCoreApplication::removeTranslator(&asked);
 
     QTranslator catalogue;

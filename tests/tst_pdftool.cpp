@@ -1,3 +1,4 @@
+#include "base/outputfile.h"
 #include "store/cardgenerator.h"
 #include "testfiles.h"
 
@@ -6,6 +7,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,7 +21,9 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The sheets written to PDF by the command-line tool, read back with
@@ -45,14 +51,31 @@ private slots:
     void fullDiskKeepsEarlierFile_data();
     void fullDiskKeepsEarlierFile();
     void storeNameWithSemicolon();
+    void existingOutputs_data();
+    void existingOutputs();
+    void faultsKeepEarlierFile_data();
+    void faultsKeepEarlierFile();
+    void strayOfKilledWriteRemoved();
+    void placeholdersPrintAsWritten();
+    void printedCardsCounted_data();
+    void printedCardsCounted();
+    void hostileStoresEndInAWord_data();
+    void hostileStoresEndInAWord();
+    void tightLimitsEndInAWord_data();
+    void tightLimitsEndInAWord();
+    void caseInsensitiveDisk_data();
+    void caseInsensitiveDisk();
 
 private:
     struct Result
     {
         int exitCode = -1;
         QString errors;
+        QString output;
     };
-    Result tool(const QStringList &arguments, const std::function<void()> &inChild = {}) const;
+    Result tool(const QStringList &arguments, const std::function<void()> &inChild = {},
+                const QString &faults = {}) const;
+    void runSql(const QString &path, const QStringList &statements) const;
     int pageCount(const QString &pdf) const;
     QString pdfText(const QString &pdf, int page) const;
 
@@ -73,16 +96,44 @@ void TestPdfTool::init()
     QVERIFY(store::writeCardStore(m_store, store::generateCards(23, 5), false));
 }
 
-TestPdfTool::Result TestPdfTool::tool(const QStringList &arguments, const std::function<void()> &inChild) const
+TestPdfTool::Result TestPdfTool::tool(const QStringList &arguments, const std::function<void()> &inChild,
+                                      const QString &faults) const
 {
     QProcess process;
     process.setWorkingDirectory(m_folder->path());
     if (inChild)
         process.setChildProcessModifier(inChild);
+    if (!faults.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NUMERELLA_FAULT_SHIM));
+        environment.insert(QStringLiteral("NUMERELLA_FAULT"), faults);
+        // The sanitizers' runtime then comes after the shim.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(NUMERELLA_TOOL), arguments);
-    process.waitForFinished(120000);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return Result{-2, QStringLiteral("still running after 120 s"), {}};
+    }
     return Result{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                  QString::fromUtf8(process.readAllStandardError())};
+                  QString::fromUtf8(process.readAllStandardError()), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+void TestPdfTool::runSql(const QString &path, const QStringList &statements) const
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &statement : statements)
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
 }
 
 int TestPdfTool::pageCount(const QString &pdf) const
@@ -268,6 +319,7 @@ void TestPdfTool::outputNeverReplacesSpecialFiles_data()
     QTest::newRow("pipe") << "pipe";
     QTest::newRow("socket") << "socket";
     QTest::newRow("folder") << "folder";
+    QTest::newRow("device") << "device";
 }
 
 // An output that exists and is no regular file is refused, never replaced
@@ -287,6 +339,11 @@ void TestPdfTool::outputNeverReplacesSpecialFiles()
         QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
         std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
         QCOMPARE(::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    } else if (kind == u"device") {
+        // The same device as /dev/null: written, it would swallow the PDF.
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QCOMPARE(::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
     } else {
         QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("uscita")));
     }
@@ -295,7 +352,7 @@ void TestPdfTool::outputNeverReplacesSpecialFiles()
     QCOMPARE(::lstat(QFile::encodeName(target).constData(), &before), 0);
 
     for (const QString &command : {QStringLiteral("cards"), QStringLiteral("board")}) {
-        const Result result = tool({command, QStringLiteral("--pdf"), target});
+        const Result result = tool({command, QStringLiteral("--force"), QStringLiteral("--pdf"), target});
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.errors.contains(QStringLiteral("impossibile scrivere '%1'").arg(target)), qPrintable(result.errors));
         struct stat after;
@@ -314,6 +371,9 @@ void TestPdfTool::fullDiskKeepsEarlierFile_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("file size limit") << "rlimit" << "file troppo grande";
+    // ulimit -f in a shell leaves SIGXFSZ at its default, which ends the
+    // program without a word unless the writer ignores it.
+    QTest::newRow("file size limit, signal at its default") << "rlimit-default" << "file troppo grande";
     QTest::newRow("full file system") << "tmpfs" << "spazio esaurito sul disco";
 }
 
@@ -333,6 +393,12 @@ void TestPdfTool::fullDiskKeepsEarlierFile()
             const rlimit size{20000, 20000};
             ::setrlimit(RLIMIT_FSIZE, &size);
         };
+    } else if (limit == u"rlimit-default") {
+        inChild = [] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit size{20000, 20000};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        };
     } else {
         folder = m_folder->filePath(QStringLiteral("piccolo"));
         QVERIFY(QDir().mkdir(folder));
@@ -345,7 +411,7 @@ void TestPdfTool::fullDiskKeepsEarlierFile()
     QVERIFY(writeFile(pdf, earlier));
 
     const Result result = tool({QStringLiteral("cards"), QStringLiteral("--count"), QStringLiteral("6000"),
-                                QStringLiteral("--pdf"), pdf}, inChild);
+                                QStringLiteral("--force"), QStringLiteral("--pdf"), pdf}, inChild);
     const QByteArray after = fileBytes(pdf);
     const QStringList entries = folderEntries(folder);
     if (limit == u"tmpfs")
@@ -354,7 +420,7 @@ void TestPdfTool::fullDiskKeepsEarlierFile()
     QVERIFY2(result.errors.contains(reason), qPrintable(result.errors));
     QCOMPARE(after, earlier);
     QVERIFY(entries.contains(QStringLiteral("cartelle.pdf")));
-    QCOMPARE(entries.size(), limit == u"rlimit" ? 2 : 1);   // beside the store, or alone
+    QCOMPARE(entries.size(), limit == u"tmpfs" ? 1 : 2);   // alone, or beside the store
 }
 
 // The store is opened by its path: no character of its name is special.
@@ -367,6 +433,391 @@ void TestPdfTool::storeNameWithSemicolon()
                                 QStringLiteral("7"), QStringLiteral("--pdf"), pdf});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(pageCount(pdf), 2);
+}
+
+void TestPdfTool::existingOutputs_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind");   // what lies at the target
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");   // empty: written
+
+    const QString exists = QStringLiteral("il file esiste già (--force per sostituirlo)");
+    const QString database = QStringLiteral("è un database");
+    QTest::newRow("a plain file") << "board" << "plain" << "tabellone.pdf" << false << 1 << exists;
+    QTest::newRow("a plain file, cards") << "cards" << "plain" << "cartelle.pdf" << false << 1 << exists;
+    QTest::newRow("a plain file, --force") << "board" << "plain" << "tabellone.pdf" << true << 0 << "";
+    QTest::newRow("a plain file, cards, --force") << "cards" << "plain" << "cartelle.pdf" << true << 0 << "";
+    QTest::newRow("another store") << "cards" << "store" << "altro/Data.prm" << false << 1 << database;
+    QTest::newRow("another store, --force") << "cards" << "store" << "altro/Data.prm" << true << 1 << database;
+    QTest::newRow("another store, board, --force") << "board" << "store" << "altro/Data.prm" << true << 1 << database;
+    // A case-insensitive disk gives the store at another spelling.
+    QTest::newRow("a store under another name, --force") << "board" << "store" << "DATA.PRM" << true << 1 << database;
+    QTest::newRow("a game file, --force") << "board" << "game" << "partita-1.tombola" << true << 1 << database;
+    QTest::newRow("a game file by its schema, --force") << "board" << "game" << "gioco.db" << true << 1 << database;
+    QTest::newRow("a game file by its name, --force") << "board" << "plain" << "partita-2.TOMBOLA" << true << 1
+                                                       << "è il file di una partita";
+    QTest::newRow("an evening's database, --force") << "cards" << "evening" << "serata.db" << true << 1 << database;
+    QTest::newRow("a database's log, --force") << "board" << "log" << "Data.prm-wal" << true << 1
+                                                << "è il registro delle modifiche di un database";
+}
+
+// An output that exists is replaced only when asked, and never when it holds
+// the night's records or a store, whatever its name.
+void TestPdfTool::existingOutputs()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QFETCH(bool, force);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    const QString path = m_folder->filePath(target);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    if (kind == u"plain") {
+        QVERIFY(writeFile(path, "%PDF-1.4 earlier\n"));
+    } else if (kind == u"store") {
+        QVERIFY(store::writeCardStore(path, store::generateCards(6, 1), false));
+    } else if (kind == u"game") {
+        runSql(path, {QStringLiteral("CREATE TABLE Partita (Chiave TEXT PRIMARY KEY, Valore TEXT)"),
+                      QStringLiteral("CREATE TABLE Estrazioni (Progressivo INTEGER PRIMARY KEY, Numero INTEGER)"),
+                      QStringLiteral("INSERT INTO Estrazioni VALUES (1, 47)")});
+    } else if (kind == u"evening") {
+        runSql(path, {QStringLiteral("CREATE TABLE Serate (Nome TEXT)")});
+    } else {
+        QByteArray log(32, '\0');
+        log[0] = '\x37';
+        log[1] = '\x7f';
+        log[2] = '\x06';
+        log[3] = '\x82';
+        QVERIFY(writeFile(path, log));
+    }
+    const QByteArray before = fileBytes(path);
+    const QByteArray store = fileBytes(m_store);
+    const QStringList entries = folderEntries(QFileInfo(path).path());
+
+    QStringList arguments{command, QStringLiteral("--pdf"), target};
+    if (force)
+        arguments << QStringLiteral("--force");
+    const Result result = tool(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(fileBytes(m_store), store);
+    QCOMPARE(folderEntries(QFileInfo(path).path()), entries);
+    if (message.isEmpty()) {
+        QVERIFY(fileBytes(path).startsWith("%PDF-"));
+        QVERIFY(fileBytes(path) != before);
+    } else {
+        QVERIFY2(result.errors.contains(QStringLiteral("impossibile scrivere '%1': %2").arg(target, message)),
+                 qPrintable(result.errors));
+        QCOMPARE(fileBytes(path), before);
+    }
+}
+
+void TestPdfTool::faultsKeepEarlierFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<int>("exitCode");   // -1: ended by a signal
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("strayLeft");
+
+    const QStringList cards{"cards", "--count", "6", "--force", "--pdf", "cartelle.pdf"};
+    const QStringList store{"store", "--cards", "6", "--force", "altro.prm"};
+    const QString diskError = QStringLiteral("errore di lettura o scrittura sul disco");
+    QTest::newRow("failing sync") << cards << "cartelle.pdf" << "fsync" << 1 << diskError << false;
+    QTest::newRow("failing sync, no unnamed files") << cards << "cartelle.pdf" << "fsync,no-unnamed" << 1
+                                                     << diskError << false;
+    QTest::newRow("failing sync, store") << store << "altro.prm" << "fsync" << 1 << diskError << false;
+    // Killed between taking a hidden name and replacing the target: the
+    // hidden file stays, and the next write of the target removes it.
+    QTest::newRow("killed at the rename") << cards << "cartelle.pdf" << "kill-at-rename" << -1 << "" << true;
+    QTest::newRow("killed at the rename, no unnamed files") << cards << "cartelle.pdf" << "kill-at-rename,no-unnamed"
+                                                             << -1 << "" << true;
+    QTest::newRow("killed at the rename, store") << store << "altro.prm" << "kill-at-rename" << -1 << "" << true;
+    QTest::newRow("terminated at the rename, no unnamed files") << cards << "cartelle.pdf"
+                                                                 << "term-at-rename,no-unnamed" << -1 << "" << false;
+}
+
+// A disk that fails to sync, or a program killed at the worst moment: the
+// earlier file stays whole, and nothing is left that the next write keeps.
+void TestPdfTool::faultsKeepEarlierFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, target);
+    QFETCH(QString, faults);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(bool, strayLeft);
+
+    const QString path = m_folder->filePath(target);
+    if (target.endsWith(u".prm"))
+        QVERIFY(store::writeCardStore(path, store::generateCards(12, 2), false));
+    else
+        QVERIFY(writeFile(path, "%PDF-1.4 earlier\n"));
+    const QByteArray before = fileBytes(path);
+    const QStringList entries = folderEntries(m_folder->path());
+
+    const Result result = tool(arguments, {}, faults);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.errors.contains(message), qPrintable(result.errors));
+    QCOMPARE(fileBytes(path), before);
+    QStringList after = folderEntries(m_folder->path());
+    if (strayLeft) {
+        QCOMPARE(after.size(), entries.size() + 1);
+        const QStringList strays = after.filter(QRegularExpression(QStringLiteral("^\\.numerella-")));
+        QCOMPARE(strays.size(), 1);
+        QVERIFY(strays.first().startsWith(QString::fromLatin1(base::pendingNamePrefix(QFile::encodeName(target)))));
+        after.removeAll(strays.first());
+    }
+    QCOMPARE(after, entries);
+
+    const Result again = tool(arguments);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(folderEntries(m_folder->path()), entries);
+    QVERIFY(fileBytes(path) != before);
+}
+
+// Hidden files of a write still running, or of another target, are not the
+// next write's to remove.
+void TestPdfTool::strayOfKilledWriteRemoved()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    QVERIFY(child > 0);
+    ::waitpid(child, nullptr, 0);
+    const QByteArray ended = QByteArray::number(child);
+    const QByteArray prefix = base::pendingNamePrefix("tabellone.pdf");
+    const QString stray = QString::fromLatin1(prefix + ended + "-a1b2c3");
+    const QString running = QString::fromLatin1(prefix + QByteArray::number(::getpid()) + "-a1b2c3");
+    const QString other = QString::fromLatin1(base::pendingNamePrefix("altro.pdf") + ended + "-a1b2c3");
+    for (const QString &name : {stray, running, other})
+        QVERIFY(writeFile(m_folder->filePath(name), "%PDF-1.4 half"));
+
+    QCOMPARE(tool({QStringLiteral("board"), QStringLiteral("--pdf"), QStringLiteral("tabellone.pdf")}).exitCode, 0);
+    const QStringList entries = folderEntries(m_folder->path());
+    QVERIFY(!entries.contains(stray));
+    QVERIFY(entries.contains(running));
+    QVERIFY(entries.contains(other));
+}
+
+// Texts from the user and from the store go into pages and messages as
+// they are: a placeholder in them takes nothing's place.
+void TestPdfTool::placeholdersPrintAsWritten()
+{
+    runSql(m_store, {QStringLiteral("UPDATE Cartelle SET Campo1 = '%2(\\)' WHERE ID = 1")});
+    const QString pdf = m_folder->filePath(QStringLiteral("cartelle.pdf"));
+    const Result printed = tool({QStringLiteral("cards"), QStringLiteral("--series"), QStringLiteral("X%1Y"),
+                                 QStringLiteral("--pdf"), pdf});
+    QCOMPARE(printed.exitCode, 0);
+    const QString text = pdfText(pdf, 1);
+    QVERIFY2(text.contains(QStringLiteral("X%1Y")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("%2(\\)")), qPrintable(text));
+
+    const QString store = QStringLiteral("serata %1 %2.prm");
+    const Result refused = tool({QStringLiteral("cards"), QStringLiteral("--store"), store, QStringLiteral("--series"),
+                                 QStringLiteral("%1"), QStringLiteral("--pdf"), QStringLiteral("%2.pdf")});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.errors.contains(QStringLiteral("Impossibile trovare il file '%1'.")
+                                         .arg(m_folder->filePath(store))),
+             qPrintable(refused.errors));
+}
+
+void TestPdfTool::printedCardsCounted_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("warning");   // empty: none
+
+    QTest::newRow("one") << 1 << 0 << "1 cartella" << "";
+    QTest::newRow("all asked") << 23 << 0 << "23 cartelle" << "";
+    QTest::newRow("more asked than stored") << 30 << 0 << "23 cartelle"
+                                            << "attenzione: chieste 30 cartelle, l'archivio ne ha 23 con i numeri da 1 a 30";
+    QTest::newRow("none in the range") << -5 << 1 << ""
+                                       << "non ha cartelle con i numeri da 1 a 5: nessun PDF scritto";
+}
+
+void TestPdfTool::printedCardsCounted()
+{
+    QFETCH(int, count);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, warning);
+    if (count < 0) {
+        runSql(m_store, {QStringLiteral("UPDATE Cartelle SET ID = ID + 100")});
+        count = -count;
+    }
+    const QString pdf = m_folder->filePath(QStringLiteral("cartelle.pdf"));
+    const Result result = tool({QStringLiteral("cards"), QStringLiteral("--count"), QString::number(count),
+                                QStringLiteral("--pdf"), pdf});
+    QCOMPARE(result.exitCode, exitCode);
+    if (warning.isEmpty())
+        QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors));
+    else
+        QVERIFY2(result.errors.contains(warning), qPrintable(result.errors));
+    if (exitCode == 0)
+        QCOMPARE(result.output, QStringLiteral("scritto %1: %2\n").arg(pdf, output));
+    else
+        QVERIFY(!QFile::exists(pdf));
+}
+
+void TestPdfTool::hostileStoresEndInAWord_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("message");
+
+    QString cells;
+    for (int cell = 1; cell <= 27; ++cell)
+        cells += cell == 7 ? QStringLiteral(", \"Campo 7\"") : QStringLiteral(", Campo%1").arg(cell);
+    QTest::newRow("a renamed cell column") << QStringLiteral("CREATE TABLE Cartelle (ID INTEGER%1)").arg(cells)
+                                           << "manca la colonna Campo7";
+    QTest::newRow("a view of a huge blob")
+        << "CREATE VIEW Cartelle AS SELECT 1 AS ID, zeroblob(2000000000) AS Campo1"
+        << "un valore è troppo grande";
+    // Sixty cells of a long text each: read in a moment, never laid out.
+    QTest::newRow("a view of sixty long texts")
+        << "CREATE VIEW Cartelle AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 60) "
+           "SELECT x AS ID, hex(zeroblob(450000)) AS Campo1, 2 AS Campo2, 3 AS Campo3, 4 AS Campo4, 5 AS Campo5, "
+           "6 AS Campo6, 7 AS Campo7, 8 AS Campo8, 9 AS Campo9, 10 AS Campo10, 11 AS Campo11, 12 AS Campo12, "
+           "13 AS Campo13, 14 AS Campo14, 15 AS Campo15, 16 AS Campo16, 17 AS Campo17, 18 AS Campo18, 19 AS Campo19, "
+           "20 AS Campo20, 21 AS Campo21, 22 AS Campo22, 23 AS Campo23, 24 AS Campo24, 25 AS Campo25, 26 AS Campo26, "
+           "27 AS Campo27 FROM c"
+        << "la cartella 1 ha in Campo1 un valore di 900000 byte, troppo lungo per una cella";
+}
+
+void TestPdfTool::hostileStoresEndInAWord()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, message);
+    QVERIFY(QFile::remove(m_store));
+    runSql(m_store, {table});
+    const QByteArray before = fileBytes(m_store);
+    const QStringList entries = folderEntries(m_folder->path());
+
+    const Result result = tool({QStringLiteral("cards"), QStringLiteral("--count"), QStringLiteral("6000"),
+                                QStringLiteral("--pdf"), QStringLiteral("cartelle.pdf")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errors.contains(message), qPrintable(result.errors));
+    QCOMPARE(fileBytes(m_store), before);
+    QCOMPARE(folderEntries(m_folder->path()), entries);
+}
+
+void TestPdfTool::tightLimitsEndInAWord_data()
+{
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("six open files") << int(RLIMIT_NOFILE) << 6 << "troppo pochi file (ulimit -n)";
+    // Near where Qt's drawing once waited for ever on a thread it could not start.
+    for (int megabytes : {80, 86, 92}) {
+        QTest::addRow("%d MB of memory", megabytes) << int(RLIMIT_AS) << megabytes * 1024 * 1024
+                                                    << "memoria esaurita";
+    }
+}
+
+// Under tight limits the tool ends, with a PDF or with a word: never a hang,
+// never a crash.
+void TestPdfTool::tightLimitsEndInAWord()
+{
+    QFETCH(int, resource);
+    QFETCH(int, limit);
+    QFETCH(QString, message);
+#if defined(__SANITIZE_ADDRESS__)
+    if (resource == RLIMIT_AS)
+        QSKIP("the address sanitizer reserves far more memory than the limit");
+#endif
+    const QString pdf = m_folder->filePath(QStringLiteral("cartelle.pdf"));
+    const Result result = tool({QStringLiteral("cards"), QStringLiteral("--count"), QStringLiteral("600"),
+                                QStringLiteral("--pdf"), pdf}, [resource, limit] {
+        const rlimit bound{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(__rlimit_resource(resource), &bound);
+    });
+    if (resource == RLIMIT_NOFILE)
+        QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.exitCode == 0 || result.exitCode == 1, qPrintable(result.errors));
+    if (result.exitCode == 1) {
+        QVERIFY2(result.errors.contains(message), qPrintable(result.errors));
+        QVERIFY(!QFile::exists(pdf));
+    } else {
+        QCOMPARE(pageCount(pdf), 5);
+    }
+    QCOMPARE(folderEntries(m_folder->path()).filter(QStringLiteral(".numerella-")), QStringList());
+}
+
+void TestPdfTool::caseInsensitiveDisk_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("the store under another spelling")
+        << QStringList{"cards", "--pdf", "DATA.PRM"} << 1 << "è un database";
+    QTest::newRow("the store under another spelling, --force")
+        << QStringList{"cards", "--force", "--pdf", "data.prm"} << 1 << "è un database";
+    QTest::newRow("the board onto the store, --force")
+        << QStringList{"board", "--force", "--pdf", "DATA.prm"} << 1 << "è un database";
+    QTest::newRow("an earlier PDF under another spelling")
+        << QStringList{"board", "--pdf", "CARTELLE.PDF"} << 1 << "il file esiste già";
+    QTest::newRow("an earlier PDF under another spelling, --force")
+        << QStringList{"board", "--force", "--pdf", "CARTELLE.PDF"} << 0 << "";
+}
+
+// A disk that matches names without regard to case and gives each spelling
+// an inode of its own: the output's spelling of the store is still refused.
+void TestPdfTool::caseInsensitiveDisk()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    if (::geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))
+        || QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import fusepy"}) != 0)
+        QSKIP("a case-insensitive disk needs FUSE (/dev/fuse), root and python3-fusepy");
+
+    const QString backing = m_folder->filePath(QStringLiteral("disco"));
+    const QString mounted = m_folder->filePath(QStringLiteral("montato"));
+    QVERIFY(QDir().mkdir(backing));
+    QVERIFY(QDir().mkdir(mounted));
+    QVERIFY(QFile::copy(m_store, backing + QStringLiteral("/Data.prm")));
+    QVERIFY(writeFile(backing + QStringLiteral("/Cartelle.pdf"), "%PDF-1.4 earlier\n"));
+    QProcess disk;
+    disk.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(NUMERELLA_CASE_FS), backing, mounted});
+    QVERIFY(disk.waitForStarted());
+    struct stat folder;
+    struct stat parent;
+    QTRY_VERIFY_WITH_TIMEOUT(::stat(QFile::encodeName(mounted).constData(), &folder) == 0
+                                 && ::stat(QFile::encodeName(m_folder->path()).constData(), &parent) == 0
+                                 && folder.st_dev != parent.st_dev, 10000);
+    const auto unmount = qScopeGuard([&disk, &mounted] {
+        QProcess::execute(QStringLiteral("umount"), {mounted});
+        disk.waitForFinished(10000);
+    });
+    struct stat spelled;
+    struct stat other;
+    QCOMPARE(::stat(QFile::encodeName(mounted + QStringLiteral("/Data.prm")).constData(), &spelled), 0);
+    QCOMPARE(::stat(QFile::encodeName(mounted + QStringLiteral("/DATA.PRM")).constData(), &other), 0);
+    QVERIFY(spelled.st_ino != other.st_ino);
+    const QByteArray store = fileBytes(m_store);
+    const QByteArray earlier = fileBytes(backing + QStringLiteral("/Cartelle.pdf"));
+
+    QProcess process;
+    process.setWorkingDirectory(mounted);
+    process.start(QStringLiteral(NUMERELLA_TOOL), arguments);
+    QVERIFY(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    QCOMPARE(fileBytes(backing + QStringLiteral("/Data.prm")), store);
+    QCOMPARE(folderEntries(backing), (QStringList{QStringLiteral("Cartelle.pdf"), QStringLiteral("Data.prm")}));
+    if (exitCode == 0)
+        QVERIFY(fileBytes(backing + QStringLiteral("/Cartelle.pdf")) != earlier);
+    else
+        QCOMPARE(fileBytes(backing + QStringLiteral("/Cartelle.pdf")), earlier);
 }
 
 QTEST_MAIN(TestPdfTool)

@@ -162,6 +162,12 @@ private slots:
     void walStoreLeavesNothingBeside();
     void selectionIsBounded_data();
     void selectionIsBounded();
+    void cardFieldsChecked_data();
+    void cardFieldsChecked();
+    void hostileStoreInItalian_data();
+    void hostileStoreInItalian();
+    void onlyCardStoresAreReplaceable_data();
+    void onlyCardStoresAreReplaceable();
 
 private:
     QString storePath() const { return m_folder->filePath(QStringLiteral("Data.prm")); }
@@ -346,15 +352,18 @@ void TestStore::fieldsFoundWithoutCase_data()
     QTest::newRow("Campo1 stored as CAMPO1") << "Campo1" << "30";
     QTest::newRow("CAMPO2 stored as campo2") << "CAMPO2" << "31";
     QTest::newRow("Campo27 stored as CaMpO27") << "Campo27" << "32";
-    QTest::newRow("absent field") << "Campo3" << "";
+    QTest::newRow("absent field") << "Campo28" << "";
 }
 
 void TestStore::fieldsFoundWithoutCase()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    QVERIFY(runSql(storePath(), {QStringLiteral("CREATE TABLE cartelle (Note TEXT, id INTEGER, CAMPO1, campo2, CaMpO27)"),
-                                 QStringLiteral("INSERT INTO cartelle VALUES ('extra', 3, 30, 31, 32)")}));
+    QString middle;
+    for (int cell = 3; cell <= 26; ++cell)
+        middle += QStringLiteral(", Campo%1").arg(cell);
+    QVERIFY(runSql(storePath(), {QStringLiteral("CREATE TABLE cartelle (Note TEXT, id INTEGER, CAMPO1, campo2%1, CaMpO27)").arg(middle),
+                                 QStringLiteral("INSERT INTO cartelle (Note, id, CAMPO1, campo2, CaMpO27) VALUES ('extra', 3, 30, 31, 32)")}));
 
     Chain chain;
     auto &[connection, dataSet, source, pipeline] = chain;
@@ -780,7 +789,9 @@ void TestStore::cardNumbersByValue()
     Chain chain;
     auto &[connection, dataSet, source, pipeline] = chain;
     dataSet.setCommandText(selectionQuery(cardCount));
-    pipeline.prepare();
+    // Only the card numbers are stored: the data set reads them, the sheet
+    // would refuse the missing cells.
+    dataSet.open();
     QCOMPARE(::selectedIds(dataSet), selectedIds);
     // The card number prints as the number it is.
     const int id = pipeline.fieldIndex(QStringLiteral("ID"));
@@ -906,8 +917,27 @@ void TestStore::selectionIsBounded_data()
         << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS ID FROM c WHERE x < 0"
         << "la lettura dell'archivio delle cartelle dura troppo (più di 1 secondi)";
     QTest::newRow("rows too large")
-        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT 1 AS ID, printf('%.*c', 1000, 'x') AS Campo1 FROM c"
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT 1 AS ID, printf('%.*c', 1000, 'x') AS Note FROM c"
         << "l'archivio delle cartelle richiede troppa memoria (più di 16 MB)";
+    // In a card's own column the first such value ends the reading.
+    QTest::newRow("rows of long cells")
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS ID, printf('%.*c', 1000, 'x') AS Campo1 FROM c"
+        << "nell'archivio delle cartelle la cartella 1 ha in Campo1 un valore di 1000 byte, troppo lungo per una cella (al massimo 32)";
+    // Each value stays under SQLite's bound on one value, but their bytes
+    // add up: every one counts in full, at every row.
+    QTest::newRow("blobs adding up")
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS ID, zeroblob(900000) AS Note FROM c"
+        << "l'archivio delle cartelle richiede troppa memoria (più di 16 MB)";
+    QTest::newRow("few rows of long texts")
+        << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 30) SELECT x AS ID, printf('%.*c', 1000000, 'x') AS Note FROM c"
+        << "l'archivio delle cartelle richiede troppa memoria (più di 16 MB)";
+    // A single value is bounded before SQLite builds it.
+    QTest::newRow("one huge blob")
+        << "SELECT 1 AS ID, zeroblob(2000000000) AS Campo1"
+        << "un valore è troppo grande (un testo o dei dati di più di 1 MB)";
+    QTest::newRow("one huge text")
+        << "SELECT 1 AS ID, hex(zeroblob(600000)) AS Campo1"
+        << "un valore è troppo grande (un testo o dei dati di più di 1 MB)";
 }
 
 void TestStore::selectionIsBounded()
@@ -927,6 +957,149 @@ void TestStore::selectionIsBounded()
     QVERIFY(!dataSet.isActive());
     QCOMPARE(dataSet.rowCount(), 0);
     QCOMPARE(fileBytes(storePath()), before);
+}
+
+void TestStore::cardFieldsChecked_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("message");   // empty: printed
+
+    QString cells;
+    QString renamed;
+    for (int cell = 1; cell <= 27; ++cell) {
+        cells += QStringLiteral(", Campo%1").arg(cell);
+        renamed += cell == 7 ? QStringLiteral(", Campo 7") : QStringLiteral(", Campo%1").arg(cell);
+    }
+    const QString card = QStringLiteral("CREATE TABLE Cartelle (ID INTEGER") + cells + u')';
+    const QString longText = QStringLiteral("'%1'").arg(QString(33, u'x'));
+
+    QTest::newRow("a whole card") << card << "INSERT INTO Cartelle (ID, Campo1) VALUES (1, 5)" << "";
+    QTest::newRow("a cell of 32 bytes")
+        << card << QStringLiteral("INSERT INTO Cartelle (ID, Campo2) VALUES (1, '%1')").arg(QString(32, u'9')) << "";
+    QTest::newRow("a renamed cell column")
+        << QStringLiteral("CREATE TABLE Cartelle (ID INTEGER") + renamed.replace(QStringLiteral("Campo 7"), QStringLiteral("\"Campo 7\"")) + u')'
+        << "INSERT INTO Cartelle (ID, Campo1) VALUES (1, 5)"
+        << "nell'archivio delle cartelle manca la colonna Campo7 (una cartella ha le colonne ID e da Campo1 a Campo27)";
+    QTest::newRow("a missing last cell column")
+        << QStringLiteral("CREATE TABLE Cartelle (ID INTEGER") + QString(cells).remove(QStringLiteral(", Campo27")) + u')'
+        << "INSERT INTO Cartelle (ID, Campo1) VALUES (1, 5)"
+        << "nell'archivio delle cartelle manca la colonna Campo27 (una cartella ha le colonne ID e da Campo1 a Campo27)";
+    QTest::newRow("a long text in a cell")
+        << card << QStringLiteral("INSERT INTO Cartelle (ID, Campo9) VALUES (4, %1)").arg(longText)
+        << "nell'archivio delle cartelle la cartella 4 ha in Campo9 un valore di 33 byte, troppo lungo per una cella (al massimo 32)";
+    QTest::newRow("a long blob in a cell, after good cards")
+        << card << "INSERT INTO Cartelle (ID, Campo27) VALUES (1, 5), (3, 6), (2, zeroblob(100000))"
+        << "nell'archivio delle cartelle la cartella 2 ha in Campo27 un valore di 100000 byte, troppo lungo per una cella (al massimo 32)";
+    // The card number is read as a whole number, or as none.
+    QTest::newRow("a card number too long")
+        << QStringLiteral("CREATE TABLE Cartelle (ID TEXT") + cells + u')'
+        << QStringLiteral("INSERT INTO Cartelle (ID) VALUES (%1)").arg(longText)
+        << "";
+}
+
+// The card sheet prints ID and Campo1 to Campo27: a store without one of
+// them would print blank cells, and a cell's long text would only make the
+// layout crawl. Other columns are the store's own business.
+void TestStore::cardFieldsChecked()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, insert);
+    QFETCH(QString, message);
+    QVERIFY(runSql(storePath(), {table, insert, QStringLiteral("ALTER TABLE Cartelle ADD COLUMN Note TEXT"),
+                                 QStringLiteral("UPDATE Cartelle SET Note = '%1'").arg(QString(5000, u'n'))}));
+
+    Chain chain;
+    auto &[connection, dataSet, source, pipeline] = chain;
+    dataSet.setCommandText(selectionQuery(25));
+    std::optional<QString> failure;
+    try {
+        pipeline.prepare();
+    } catch (const Failure &refused) {
+        failure = refused.message();
+    }
+    if (message.isEmpty()) {
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+    } else {
+        QVERIFY(failure);
+        QCOMPARE(*failure, message);
+    }
+}
+
+void TestStore::hostileStoreInItalian_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("headerByte");   // 1: the schema format number (offset 44) made 5
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("message");
+
+    const QString selection = selectionQuery(25);
+    QTest::newRow("a view loading a library")
+        << QStringList{"CREATE VIEW Cartelle AS SELECT 1 AS ID, load_extension('/nessuna/libreria.so') AS Campo1"}
+        << 0 << selection << "uso non consentito di load_extension(): il file non è un archivio di Numerella";
+    QTest::newRow("a newer schema format")
+        << cardStore({1}) << 1 << selection
+        << "formato del file non supportato (un database di una versione più nuova di SQLite?)";
+    QTest::newRow("an unrecognized token")
+        << cardStore({1}) << 0 << "SELECT * FROM Cartelle WHERE ID = 'uno"
+        << "simbolo non riconosciuto: \"'uno\"";
+}
+
+// SQLite's own English texts, met through a hostile or odd store, reach the
+// user in Italian.
+void TestStore::hostileStoreInItalian()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(int, headerByte);
+    QFETCH(QString, query);
+    QFETCH(QString, message);
+    QVERIFY(runSql(storePath(), statements));
+    if (headerByte) {
+        QByteArray bytes = fileBytes(storePath());
+        bytes[47] = 5;
+        QVERIFY(writeFile(storePath(), bytes));
+    }
+    const QByteArray before = fileBytes(storePath());
+
+    Chain chain;
+    auto &[connection, dataSet, source, pipeline] = chain;
+    dataSet.setCommandText(query);
+    const std::optional<QString> failure = openFailure(dataSet);
+    QVERIFY(failure);
+    QVERIFY2(failure->endsWith(message), qPrintable(*failure));
+    QCOMPARE(fileBytes(storePath()), before);
+}
+
+void TestStore::onlyCardStoresAreReplaceable_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("replaceable");
+
+    QTest::newRow("a card store") << cardStore({1, 2}) << true;
+    QTest::newRow("a card store with an index")
+        << (cardStore({1}) << QStringLiteral("CREATE INDEX Numeri ON Cartelle (ID)")) << true;
+    QTest::newRow("a game file")
+        << QStringList{"CREATE TABLE Partita (Chiave TEXT PRIMARY KEY, Valore TEXT)",
+                       "CREATE TABLE Estrazioni (Progressivo INTEGER PRIMARY KEY, Numero INTEGER)"} << false;
+    QTest::newRow("a store beside another program's table")
+        << (cardStore({1}) << QStringLiteral("CREATE TABLE Serata (Nome TEXT)")) << false;
+    QTest::newRow("a store with a view") << (cardStore({1}) << QStringLiteral("CREATE VIEW Tutte AS SELECT * FROM Cartelle")) << false;
+    QTest::newRow("cards as a view") << QStringList{"CREATE VIEW Cartelle AS SELECT 1 AS ID"} << false;
+    QTest::newRow("no database") << QStringList{} << false;
+}
+
+void TestStore::onlyCardStoresAreReplaceable()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, replaceable);
+    if (statements.isEmpty())
+        QVERIFY(writeFile(storePath(), "SQLite format 3"));
+    else
+        QVERIFY(runSql(storePath(), statements));
+    const QByteArray before = fileBytes(storePath());
+    QCOMPARE(isReplaceableCardStore(storePath()), replaceable);
+    QCOMPARE(fileBytes(storePath()), before);
+    QCOMPARE(folderEntries(m_folder->path()), QStringList{QStringLiteral("Data.prm")});
 }
 
 QTEST_GUILESS_MAIN(TestStore)

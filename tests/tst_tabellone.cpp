@@ -1,4 +1,3 @@
-#include "app/failurereport.h"
 #include "game/gamefile.h"
 #include "gamefixtures.h"
 #include "report/fonts.h"
@@ -6,6 +5,7 @@
 #include "tabellone/consolewindow.h"
 #include "tabellone/hallboardpainter.h"
 #include "tabellone/smallboard.h"
+#include "widgets/failurereport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -55,7 +55,7 @@ void TestTabellone::initTestCase()
 {
     report::fonts::loadApplicationFonts();
     QCoreApplication::setOrganizationName(QStringLiteral("NumerellaTest"));
-    app::setFailureSink([this](const QString &text) { m_failures.append(text); });
+    widgets::setFailureSink([this](const QString &text) { m_failures.append(text); });
 }
 
 void TestTabellone::init()

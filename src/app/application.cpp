@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/failurereport.h"
+#include "widgets/failurereport.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        app::reportCurrentException();
+        widgets::reportCurrentException();
     }
     return false;
 }

@@ -1,12 +1,12 @@
 #include "app/cartelle.h"
 
-#include "app/failurereport.h"
 #include "app/resources.h"
 #include "board/cartellone.h"
 #include "report/fonts.h"
 #include "report/ui/previewwindow.h"
 #include "sheets/boardsheet.h"
 #include "sheets/cardsheet.h"
+#include "widgets/failurereport.h"
 #include "widgets/groupbox.h"
 #include "widgets/label.h"
 #include "widgets/linkfield.h"
@@ -56,18 +56,18 @@ TCartelle::TCartelle(QWidget *parent)
     ReportCartellone = sheets::boardSheetLayout();
     ADODataSetSelezione.setCommandText(QString::fromLatin1(store::startQuery));
     showReport = [](QWidget *parent, const report::RunFactory &makeRun) {
-        report::showPreview(parent, makeRun, app::reportFailure);
+        report::showPreview(parent, makeRun, widgets::reportFailure);
     };
     buildControls();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    app::guarded([this] { FormCreate(); });
+    widgets::guarded([this] { FormCreate(); });
 }
 
 TCartelle::~TCartelle()
 {
     hide();
-    app::guarded([this] { FormDestroy(); });
+    widgets::guarded([this] { FormDestroy(); });
 }
 
 void TCartelle::buildControls()
@@ -159,9 +159,9 @@ void TCartelle::buildControls()
     setTabOrder(cxHyperLinkEdit1, NumeroCartelle);
     NumeroCartelle->setFocus(Qt::OtherFocusReason);
 
-    connect(cxButton2, &QPushButton::clicked, this, [this] { app::guarded([this] { Button1Click(); }); });
-    connect(cxButton1, &QPushButton::clicked, this, [this] { app::guarded([this] { Button2Click(); }); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { app::guarded([this] { cxButton3Click(); }); });
+    connect(cxButton2, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Button1Click(); }); });
+    connect(cxButton1, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Button2Click(); }); });
+    connect(cxButton3, &QPushButton::clicked, this, [this] { widgets::guarded([this] { cxButton3Click(); }); });
 }
 
 void TCartelle::setReportViewer(ReportViewer viewer)

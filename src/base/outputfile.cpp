@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,15 +50,98 @@ void clearPendingName()
 
 extern "C" void removePendingAndDie(int signalNumber)
 {
-    if (hasPendingName)
-        ::unlink(pendingName);
+    removePendingOutput();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
 
+Failure cannotWrite(const QString &path, const QString &reason)
+{
+    return Failure(QStringLiteral("impossibile scrivere '%1': %2").arg(path, reason));
+}
+
 Failure cannotWrite(const QString &path, int error)
 {
-    return Failure(QStringLiteral("impossibile scrivere '%1': %2").arg(path, systemErrorText(error)));
+    return cannotWrite(path, systemErrorText(error));
+}
+
+// What an existing regular file holds that no output may take the place
+// of, read from its first bytes and its name.
+enum class Kept {
+    Nothing,
+    Database,
+    DatabaseLog,   // a write-ahead log, a rollback journal or a shared-memory index
+    GameFile,
+};
+
+Kept keptKind(const QByteArray &path)
+{
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    unsigned char head[16] = {};
+    ssize_t read = 0;
+    if (descriptor >= 0) {
+        read = ::pread(descriptor, head, sizeof head, 0);
+        ::close(descriptor);
+    }
+    if (read == ssize_t(sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0)
+        return Kept::Database;
+    static constexpr unsigned char walMagic[] = {0x37, 0x7f, 0x06};
+    static constexpr unsigned char journalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    if (read >= 4 && std::memcmp(head, walMagic, 3) == 0 && (head[3] == 0x82 || head[3] == 0x83))
+        return Kept::DatabaseLog;
+    if (read >= 8 && std::memcmp(head, journalMagic, 8) == 0)
+        return Kept::DatabaseLog;
+    const QString name = QFile::decodeName(path);
+    if (name.endsWith(QLatin1String(".tombola"), Qt::CaseInsensitive))
+        return Kept::GameFile;
+    // The shared-memory index has no mark of its own: it is known by the
+    // database beside it.
+    if (name.endsWith(QLatin1String("-shm"))) {
+        const QByteArray database = path.first(path.size() - 4);
+        struct stat beside;
+        if (::stat(database.constData(), &beside) == 0 && S_ISREG(beside.st_mode)
+            && keptKind(database) == Kept::Database)
+            return Kept::DatabaseLog;
+    }
+    return Kept::Nothing;
+}
+
+// FNV-1a: a tag that stays the same for a name across runs and versions.
+quint32 nameTag(const QByteArray &name)
+{
+    quint32 hash = 2166136261u;
+    for (char c : name) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// Removes what earlier writes of the same target left under a hidden name
+// when they were killed: files whose writing process no longer runs.
+void removeStrays(const QByteArray &folder, const QByteArray &prefix)
+{
+    DIR *entries = ::opendir(folder.constData());
+    if (!entries)
+        return;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray rest = name.sliced(prefix.size());
+        const qsizetype dash = rest.indexOf('-');
+        bool isNumber = false;
+        const qint64 process = dash > 0 ? rest.first(dash).toLongLong(&isNumber) : 0;
+        if (!isNumber || process <= 0 || process == ::getpid())
+            continue;
+        if (::kill(pid_t(process), 0) == 0 || errno != ESRCH)
+            continue;
+        const QByteArray stray = folder + '/' + name;
+        struct stat file;
+        if (::lstat(stray.constData(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == ::geteuid())
+            ::unlink(stray.constData());
+    }
+    ::closedir(entries);
 }
 
 // Writes to a file descriptor through a buffer of its own, keeping the
@@ -126,15 +210,16 @@ private:
 class PendingFile
 {
 public:
-    explicit PendingFile(const QByteArray &folder)
+    PendingFile(const QByteArray &folder, const QByteArray &prefix)
         : m_folder(folder)
+        , m_prefix(prefix + QByteArray::number(::getpid()) + '-')
     {
         m_descriptor = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_descriptor >= 0)
             return;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
             throw SystemError{errno};
-        m_name = folder + "/.numerella-XXXXXX";
+        m_name = folder + '/' + m_prefix + "XXXXXX";
         m_descriptor = ::mkostemp(m_name.data(), O_CLOEXEC);
         if (m_descriptor < 0)
             throw SystemError{errno};
@@ -166,7 +251,7 @@ public:
                 return linkUnnamed(target);
             // rename() alone replaces; the unnamed file first needs a name of its own.
             for (;;) {
-                const QByteArray name = m_folder + "/.numerella-"
+                const QByteArray name = m_folder + '/' + m_prefix
                     + QByteArray::number(QRandomGenerator::global()->generate(), 16);
                 setPendingName(name);
                 if (linkUnnamed(name)) {
@@ -209,6 +294,7 @@ private:
     }
 
     QByteArray m_folder;
+    QByteArray m_prefix;
     QByteArray m_name;   // empty while the file has no name
     int m_descriptor = -1;
 };
@@ -254,12 +340,23 @@ QString systemErrorText(int error)
     }
 }
 
+QByteArray pendingNamePrefix(const QByteArray &targetFileName)
+{
+    return ".numerella-" + QByteArray::number(nameTag(targetFileName), 16).rightJustified(8, '0') + '-';
+}
+
 OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const QStringList &inputs,
-                             bool replaceExisting)
+                             bool replaceExisting, const DatabaseCheck &mayReplaceDatabase)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || info.fileName().isEmpty())
-        throw Failure(QStringLiteral("impossibile scrivere '%1': manca il nome del file").arg(path));
+        throw cannotWrite(path, QStringLiteral("manca il nome del file"));
+
+    // Past the file size limit (ulimit -f) the system would end the
+    // program with SIGXFSZ and no word; ignored, the write fails with EFBIG.
+    struct sigaction sizeSignal;
+    if (::sigaction(SIGXFSZ, nullptr, &sizeSignal) == 0 && sizeSignal.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
 
     struct stat existing;
     const bool exists = ::stat(QFile::encodeName(path).constData(), &existing) == 0;
@@ -269,10 +366,8 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
     if (exists) {
         if (S_ISDIR(existing.st_mode))
             throw cannotWrite(path, EISDIR);
-        if (!S_ISREG(existing.st_mode)) {
-            throw Failure(QStringLiteral("impossibile scrivere '%1': non è un file normale "
-                                         "(è un dispositivo, una pipe o un socket)").arg(path));
-        }
+        if (!S_ISREG(existing.st_mode))
+            throw cannotWrite(path, QStringLiteral("non è un file normale (è un dispositivo, una pipe o un socket)"));
         for (const QString &input : inputs) {
             struct stat read;
             if (::stat(QFile::encodeName(input).constData(), &read) == 0 && read.st_dev == existing.st_dev
@@ -281,14 +376,36 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
                                              "che non si può sovrascrivere").arg(path, input));
             }
         }
-        if (!replaceExisting)
-            return OutputResult::Exists;
         // Through a symbolic link: the file it leads to is the one replaced.
         char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
         if (!real)
             throw cannotWrite(path, errno);
         target = real;
         std::free(real);
+        switch (keptKind(target)) {
+        case Kept::Database:
+            if (!mayReplaceDatabase) {
+                throw cannotWrite(path, QStringLiteral("è un database (un archivio delle cartelle, una partita o "
+                                                       "un altro archivio), che non viene mai sostituito: "
+                                                       "scegliete un altro nome"));
+            }
+            if (!mayReplaceDatabase(QFile::decodeName(target))) {
+                throw cannotWrite(path, QStringLiteral("è un database ma non un archivio delle cartelle (una "
+                                                       "partita, una serata o un archivio di un altro programma), "
+                                                       "e non viene mai sostituito: scegliete un altro nome"));
+            }
+            break;
+        case Kept::DatabaseLog:
+            throw cannotWrite(path, QStringLiteral("è il registro delle modifiche di un database, che non viene "
+                                                   "mai sostituito: scegliete un altro nome"));
+        case Kept::GameFile:
+            throw cannotWrite(path, QStringLiteral("è il file di una partita, che non viene mai sostituito: "
+                                                   "scegliete un altro nome"));
+        case Kept::Nothing:
+            break;
+        }
+        if (!replaceExisting)
+            return OutputResult::Exists;
     } else {
         // The folder as the system resolves it, never cleaned by text:
         // "missing/../Data.prm" names no file, while its cleaned form would
@@ -302,10 +419,13 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
         target = QByteArray(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + QFile::encodeName(info.fileName());
         std::free(real);
     }
-    const QByteArray folder = target.left(target.lastIndexOf('/'));
+    const qsizetype lastSlash = target.lastIndexOf('/');
+    const QByteArray folder = lastSlash == 0 ? QByteArray("/") : target.left(lastSlash);
+    const QByteArray prefix = pendingNamePrefix(target.sliced(lastSlash + 1));
+    removeStrays(folder, prefix);
 
     try {
-        PendingFile file(folder.isEmpty() ? QByteArray("/") : folder);
+        PendingFile file(folder, prefix);
         {
             DescriptorDevice device(file.descriptor());
             if (!fill(device))
@@ -321,13 +441,19 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
             throw SystemError{errno};
         // The descriptor stays open until the file has its name: an unnamed
         // file vanishes with its last descriptor.
-        if (!file.install(target, replaceExisting))
+        if (!file.install(target, exists))
             return OutputResult::Exists;
     } catch (const SystemError &failed) {
         throw cannotWrite(path, failed.error);
     }
     syncFolder(folder);
     return OutputResult::Written;
+}
+
+void removePendingOutput() noexcept
+{
+    if (hasPendingName)
+        ::unlink(pendingName);
 }
 
 void removeOutputOnSignals()

@@ -15,11 +15,25 @@ class QIODevice;
 //   refused before anything is written.
 // - An output that exists and is not a regular file (a folder, a device, a
 //   pipe, a socket) is refused; it is never replaced by a regular file.
+// - An existing database (a card store, a game file, an evening: any SQLite
+//   file), a database's log or journal, or a game file by its name
+//   (.tombola) is refused even when replacing is allowed: a case-insensitive
+//   disk or a typing slip must not turn the night's records into a PDF.
+//   Only the writer of a database of the same kind may say which it may
+//   replace (mayReplaceDatabase).
+// - An output that exists otherwise is replaced only when replaceExisting
+//   is true (the user asked for it); else nothing is written.
 // - The content goes to an unnamed file in the target's folder, so an
 //   interruption, even a kill, leaves nothing behind; every write, the final
 //   flush and the sync to disk are checked, and only then does the file take
 //   its name, replacing the earlier one in one step. On any failure the
-//   earlier file stays as it was.
+//   earlier file stays as it was. A write past the process's file size limit
+//   fails like a full disk instead of ending the program.
+// - Where a hidden name is needed (for the moment between taking a name and
+//   replacing the target, or on file systems without unnamed files) it is
+//   ".numerella-" with a tag of the target's name and the writer's process
+//   number. A kill at that moment leaves such a file; the next write of the
+//   same target removes the ones whose process has ended.
 // - An output reached through a symbolic link replaces the file the link
 //   points to and keeps the link; a replaced file keeps its permissions.
 namespace base {
@@ -34,11 +48,20 @@ enum class OutputResult {
 // A failure is thrown (as Failure) or left in the device's error state.
 using OutputFill = std::function<bool(QIODevice &out)>;
 
+// Says whether the existing database at path may be replaced by this
+// output; called only for a regular file that holds a SQLite database.
+using DatabaseCheck = std::function<bool(const QString &path)>;
+
 // Writes path through fill, as described above. inputs are the files this
 // run reads and must never overwrite. Throws Failure with an Italian message
 // naming the file and the system's reason.
 OutputResult writeOutputFile(const QString &path, const OutputFill &fill,
-                             const QStringList &inputs = {}, bool replaceExisting = true);
+                             const QStringList &inputs = {}, bool replaceExisting = true,
+                             const DatabaseCheck &mayReplaceDatabase = {});
+
+// The hidden name prefix of the file written for target (a file name without
+// folder): ".numerella-" and a tag of that name, then "-".
+QByteArray pendingNamePrefix(const QByteArray &targetFileName);
 
 // The system's text for an errno value, in Italian for the errors a user
 // meets when writing or reading files.
@@ -48,5 +71,9 @@ QString systemErrorText(int error);
 // name at that moment (only on file systems without unnamed files), then
 // end the process as the signal would. For command-line programs.
 void removeOutputOnSignals();
+
+// Removes the output being written, if it has a temporary name, for a
+// program that must end at once. Safe in a signal handler.
+void removePendingOutput() noexcept;
 
 } // namespace base

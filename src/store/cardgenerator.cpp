@@ -401,7 +401,7 @@ bool writeCardStore(const QString &path, const QList<Card> &cards, bool overwrit
     const base::OutputResult result = base::writeOutputFile(path, [&bytes](QIODevice &out) {
         out.write(bytes);
         return true;
-    }, {}, overwrite);
+    }, {}, overwrite, isReplaceableCardStore);
     return result == base::OutputResult::Written;
 }
 

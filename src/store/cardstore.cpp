@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -226,6 +228,46 @@ QString timeLimitText(int seconds)
 
 constexpr int connectSeconds = 30;
 
+// A printed field of a card: where it is in a query's rows, and which cell
+// (0 for the card number).
+struct CardField
+{
+    int field;
+    int cell;
+};
+
+std::vector<CardField> cardFields(const QStringList &names)
+{
+    std::vector<CardField> fields;
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(QLatin1String(idColumn), Qt::CaseInsensitive) == 0)
+            fields.push_back({i, 0});
+        for (int cell = 1; cell <= cellColumnCount; ++cell) {
+            if (names.at(i).compare(cellColumn(cell), Qt::CaseInsensitive) == 0)
+                fields.push_back({i, cell});
+        }
+    }
+    return fields;
+}
+
+// The last row holds a card field longer than a cell shows.
+Failure cellTooLong(const Snapshot &rows, const CardField &tooLong, const std::vector<CardField> &fields)
+{
+    const int row = rows.rowCount() - 1;
+    const QVariant value = rows.value(row, tooLong.field);
+    const qsizetype size = value.typeId() == QMetaType::QString ? value.toString().toUtf8().size()
+                                                                : value.toByteArray().size();
+    const auto id = std::find_if(fields.begin(), fields.end(), [](const CardField &f) { return f.cell == 0; });
+    if (tooLong.cell == 0 || id == fields.end()) {
+        return Failure(QStringLiteral("nell'archivio delle cartelle c'è un valore di %1 byte, troppo lungo per una "
+                                      "cella (al massimo %2)").arg(QString::number(size), QString::number(maxCellBytes)));
+    }
+    return Failure(QStringLiteral("nell'archivio delle cartelle la cartella %1 ha in %2 un valore di %3 byte, "
+                                  "troppo lungo per una cella (al massimo %4)")
+                       .arg(valueText(rows.value(row, id->field)), cellColumn(tooLong.cell), QString::number(size),
+                            QString::number(maxCellBytes)));
+}
+
 } // namespace
 
 bool operator==(const FileState &a, const FileState &b)
@@ -300,6 +342,7 @@ void Connection::open()
     m_state = *state;
     try {
         sqlite3 *connection = handle();
+        sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, maxValueBytes);
         DeadlineGuard deadline(connection, connectSeconds);
         try {
             // SQLite opens any file lazily; reading the schema now makes a
@@ -425,6 +468,24 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(driverHandle.constData());
 }
 
+bool isReplaceableCardStore(const QString &path)
+{
+    Connection connection;
+    connection.setDatabaseFile(path);
+    try {
+        connection.open();
+        const QString table = u'\'' + QString::fromLatin1(tableName) + u'\'';
+        const QStringList cards = runStatement(connection.handle(), QStringLiteral(
+            "SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE").arg(table));
+        const QStringList others = runStatement(connection.handle(), QStringLiteral(
+            "SELECT count(*) FROM main.sqlite_master WHERE type IN ('table', 'view', 'trigger')"
+            " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> %1 COLLATE NOCASE").arg(table));
+        return cards == QStringList{QStringLiteral("1")} && others == QStringList{QStringLiteral("0")};
+    } catch (const Failure &) {
+        return false;
+    }
+}
+
 // QueryDataSet
 
 QueryDataSet::QueryDataSet(Connection *connection)
@@ -470,16 +531,23 @@ Snapshot QueryDataSet::read()
         names << QString::fromUtf8(sqlite3_column_name(statement, i));
     snapshot.setFieldNames(names);
 
+    const std::vector<CardField> printed = cardFields(names);
     DeadlineGuard deadline(connection, m_limits.seconds);
     int result;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         snapshot.appendRow(statement);
+        // A card's value too long to print is refused at its row, before
+        // more such rows fill the memory.
+        for (const CardField &field : printed) {
+            if (snapshot.longestValue(field.field) > maxCellBytes)
+                throw cellTooLong(snapshot, field, printed);
+        }
         if (snapshot.rowCount() > m_limits.rows) {
             throw Failure(QStringLiteral("l'archivio delle cartelle dà troppe righe (più di %1)")
                               .arg(QLocale(QLocale::Italian).toString(m_limits.rows)));
         }
-        // Checked every 1024 rows: summing the columns costs more than a row.
-        if ((snapshot.rowCount() & 1023) == 0 && snapshot.byteSize() > m_limits.bytes) {
+        // Checked at every row: a row of huge cells passes the bound at once.
+        if (snapshot.byteSize() > m_limits.bytes) {
             throw Failure(QStringLiteral("l'archivio delle cartelle richiede troppa memoria (più di %1 MB)")
                               .arg(m_limits.bytes >> 20));
         }
@@ -519,6 +587,21 @@ QString QueryDataSet::text(int row, int field) const
     return numbers[size_t(code - 1)];
 }
 
+void QueryDataSet::checkCardFields() const
+{
+    QList<int> fields{fieldIndex(QLatin1String(idColumn))};
+    for (int cell = 1; cell <= cellColumnCount; ++cell)
+        fields << fieldIndex(cellColumn(cell));
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i) < 0) {
+            throw Failure(QStringLiteral("nell'archivio delle cartelle manca la colonna %1 (una cartella ha "
+                                         "le colonne %2 e da %3 a %4)")
+                              .arg(i == 0 ? QLatin1String(idColumn) : cellColumn(i), QLatin1String(idColumn),
+                                   cellColumn(1), cellColumn(cellColumnCount)));
+        }
+    }
+}
+
 int QueryDataSet::fieldIndex(const QString &name) const
 {
     const QStringList names = m_snapshot.fieldNames();
@@ -536,6 +619,7 @@ void DBPipeline::prepare()
     QueryDataSet *dataSet = m_source->dataSet();
     if (!dataSet->isActive())
         dataSet->open();
+    dataSet->checkCardFields();
 }
 
 int DBPipeline::rowCount() const

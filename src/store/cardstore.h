@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/pipeline.h"
+#include "base/datapipeline.h"
 #include "store/snapshot.h"
 #include "store/storenames.h"
 
@@ -90,6 +90,15 @@ private:
     FileState m_state;
 };
 
+// The longest card number or cell value read: room for any 64-bit whole
+// number (20 characters) and any real in the sheet's 15 digits (22), far
+// more than a cell's box shows.
+inline constexpr int maxCellBytes = 32;
+
+// The longest single value the store's connection makes, checked by SQLite
+// before it builds one: a view of huge blobs or texts fails at the first.
+inline constexpr int maxValueBytes = 1 << 20;
+
 // Bounds on one query's snapshot, far above any real store, so that a view
 // without end or a looping one ends in a message instead of a hang or a crash.
 struct ReadLimits
@@ -98,6 +107,11 @@ struct ReadLimits
     qint64 bytes = qint64(1) << 30;
     int seconds = 30;
 };
+
+// True when the file at path is a card store that a new one may replace:
+// it opens as a store, and its only table is Cartelle, so that no game,
+// evening or other program's database is ever taken for one.
+bool isReplaceableCardStore(const QString &path);
 
 // A query whose result is read whole when it opens: a client-side snapshot
 // walkable from its first row any number of times.
@@ -124,6 +138,13 @@ public:
     // valueText(value(row, field)), faster for the cells of a card.
     QString text(int row, int field) const;
 
+    // Throws unless the rows are cards as the sheet prints them: the fields
+    // ID and Campo1 to Campo27 are all there (a renamed column would print
+    // blank cells). A value of theirs longer than a cell shows
+    // (maxCellBytes), which would only cost the layout its time, is refused
+    // already as the rows are read.
+    void checkCardFields() const;
+
 private:
     Snapshot read();
 
@@ -146,7 +167,7 @@ private:
 
 // Feeds a report from the data source's data set; opens the data set itself
 // when a report starts on a closed one (see prepare()).
-class DBPipeline : public report::DataPipeline
+class DBPipeline : public base::DataPipeline
 {
 public:
     explicit DBPipeline(DataSource *source) : m_source(source) {}

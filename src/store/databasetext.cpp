@@ -14,14 +14,17 @@ struct Wording
 
 // SQLite's messages for its result codes, which it never translates.
 constexpr Wording fixedTexts[] = {
-    {"unable to open database file", "impossibile aprire il file del database"},
+    {"unable to open database file",
+     "impossibile aprire il file del database: controllate che la sua cartella esista e si possa scrivere, "
+     "o scegliete un'altra cartella"},
     {"file is not a database", "il file non è un database"},
     {"database disk image is malformed", "il file del database è danneggiato"},
     {"database is locked", "il database è bloccato da un altro programma"},
     {"database table is locked", "una tabella del database è bloccata"},
     {"disk I/O error", "errore di lettura o scrittura sul disco"},
-    {"database or disk is full", "il database o il disco è pieno"},
-    {"attempt to write a readonly database", "il database è di sola lettura"},
+    {"database or disk is full", "il disco è pieno: liberate spazio o scegliete un'altra cartella"},
+    {"attempt to write a readonly database",
+     "il file del database è di sola lettura: scegliete un'altra cartella o un file che si possa scrivere"},
     {"access permission denied", "accesso negato"},
     {"authorization denied", "autorizzazione negata"},
     {"out of memory", "memoria esaurita"},
@@ -36,6 +39,10 @@ constexpr Wording fixedTexts[] = {
     {"column index out of range", "indice di colonna fuori intervallo"},
     {"unknown error", "errore sconosciuto"},
     {"No file name specified", "manca il nome del file"},
+    {"unsafe use of load_extension()", "uso non consentito di load_extension(): il file non è un archivio di Numerella"},
+    {"unsupported file format", "formato del file non supportato (un database di una versione più nuova di SQLite?)"},
+    {"string or blob too big", "un valore è troppo grande (un testo o dei dati di più di 1 MB)"},
+    {"too many SQL variables", "troppi valori in un'istruzione SQL"},
     {"std::bad_alloc", "memoria esaurita"},
 };
 
@@ -49,6 +56,7 @@ constexpr Wording namedTexts[] = {
     {"NOT NULL constraint failed: ", "manca un valore obbligatorio in %1"},
     {"no such module: ", "il modulo %1 non è disponibile"},
     {"no such function: ", "la funzione %1 non esiste"},
+    {"unrecognized token: ", "simbolo non riconosciuto: %1"},
 };
 
 } // namespace

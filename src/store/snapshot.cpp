@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace store {
 
 void Snapshot::setFieldNames(QStringList names)
@@ -12,6 +14,7 @@ void Snapshot::setFieldNames(QStringList names)
     m_texts.clear();
     m_textStarts.clear();
     m_others.clear();
+    m_blobBytes = 0;
 }
 
 void Snapshot::append(Column &column, quint32 wideCode, int narrowCode)
@@ -63,6 +66,7 @@ void Snapshot::appendRow(sqlite3_stmt *statement)
         case SQLITE_TEXT: {
             const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
             const int size = sqlite3_value_bytes(value);
+            column.longest = std::max(column.longest, size);
             m_textStarts.push_back(quint32(m_texts.size()));
             m_texts.append(text, size);
             append(column, textTag | quint32(m_textStarts.size() - 1), -1);
@@ -71,6 +75,8 @@ void Snapshot::appendRow(sqlite3_stmt *statement)
         default: {
             const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
             const int size = sqlite3_value_bytes(value);
+            column.longest = std::max(column.longest, size);
+            m_blobBytes += size;
             append(column, addOther(QByteArray(bytes, size)), -1);
             break;
         }
@@ -107,10 +113,10 @@ QVariant Snapshot::value(int row, int field) const
 
 qint64 Snapshot::byteSize() const
 {
-    qint64 bytes = m_texts.size() + qint64(m_textStarts.size()) * 4
-                   + qint64(m_others.size()) * qint64(sizeof(QVariant));
+    qint64 bytes = m_texts.capacity() + qint64(m_textStarts.capacity()) * 4
+                   + qint64(m_others.capacity()) * qint64(sizeof(QVariant)) + m_blobBytes;
     for (const Column &column : m_columns)
-        bytes += qint64(column.narrow.size()) + qint64(column.wide.size()) * 4;
+        bytes += qint64(column.narrow.capacity()) + qint64(column.wide.capacity()) * 4;
     return bytes;
 }
 

@@ -39,8 +39,11 @@ public:
         return column.isWide ? -1 : column.narrow[size_t(row)];
     }
 
-    // Bytes held, for the limit on one selection.
+    // Bytes held, counted as the rows arrive: every text and blob in full and
+    // the room reserved for the columns, for the limit on one selection.
     qint64 byteSize() const;
+    // Bytes of the longest text or blob of a field (a number takes none).
+    int longestValue(int field) const { return m_columns[size_t(field)].longest; }
 
 private:
     // A cell of a wide column: the top two bits say what the rest holds.
@@ -60,6 +63,7 @@ private:
         std::vector<quint8> narrow;
         std::vector<quint32> wide;
         bool isWide = false;
+        int longest = 0;
     };
 
     void append(Column &column, quint32 wideCode, int narrowCode);
@@ -71,6 +75,7 @@ private:
     QByteArray m_texts;                  // UTF-8, one after the other
     std::vector<quint32> m_textStarts;   // where each text starts in m_texts
     std::vector<QVariant> m_others;
+    qint64 m_blobBytes = 0;
 };
 
 } // namespace store

@@ -1,6 +1,5 @@
 #include "tabellone/consolewindow.h"
 
-#include "app/failurereport.h"
 #include "base/outputfile.h"
 #include "game/storecards.h"
 #include "game/verbaledata.h"
@@ -11,6 +10,7 @@
 #include "sheets/verbalesheet.h"
 #include "tabellone/cardview.h"
 #include "tabellone/smallboard.h"
+#include "widgets/failurereport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -274,7 +274,7 @@ void ConsoleWindow::enterTyped()
 bool ConsoleWindow::enterNumber(int number)
 {
     QList<game::Award> awards;
-    const bool done = app::guarded([&] {
+    const bool done = widgets::guarded([&] {
         if (!m_session) {
             m_session = game::Session::start(setupFromFields(), m_gameFilePath);
             remember(m_session->file().path());
@@ -289,7 +289,7 @@ bool ConsoleWindow::enterNumber(int number)
 
 void ConsoleWindow::drawRandom()
 {
-    app::guarded([this] {
+    widgets::guarded([this] {
         const game::Draw empty;
         const game::Draw &draw = m_session ? m_session->game().draw() : empty;
         enterNumber(draw.randomRemaining());
@@ -304,7 +304,7 @@ void ConsoleWindow::undoLast()
     if (!m_confirm(tr("Annullare l'ultimo numero estratto, %1? Con lui si annullano i premi che ha assegnato.")
                        .arg(game::numberWithArticle(last))))
         return;
-    app::guarded([this] { m_session->undo(); });
+    widgets::guarded([this] { m_session->undo(); });
     refresh();
 }
 
@@ -312,7 +312,7 @@ void ConsoleWindow::newGame()
 {
     if (m_session && !m_confirm(tr("Chiudere questa partita e cominciarne una nuova? La partita resta nel suo file.")))
         return;
-    app::guarded([this] {
+    widgets::guarded([this] {
         if (m_session)
             m_session->conclude();
     });
@@ -330,7 +330,7 @@ void ConsoleWindow::checkCard()
             QMessageBox::information(this, windowTitle(), m_lastVerdict);
         return;
     }
-    app::guarded([this] {
+    widgets::guarded([this] {
         const int cardId = m_cardField->value();
         const int prizeValue = m_checkPrize->currentData().toInt();
         const std::optional<game::Prize> prize = prizeValue < 0 ? std::nullopt
@@ -409,9 +409,9 @@ void ConsoleWindow::showVerbale()
         return std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*m_session));
     };
     connect(preview, &QPushButton::clicked, &dialog, [&dialog, rows] {
-        app::guarded([&dialog, rows] {
+        widgets::guarded([&dialog, rows] {
             const std::shared_ptr<const sheets::VerbaleRows> lines = rows();
-            report::showPreview(&dialog, sheets::verbaleSheetRuns(lines), &app::reportFailure);
+            report::showPreview(&dialog, sheets::verbaleSheetRuns(lines), &widgets::reportFailure);
         });
     });
     connect(pdf, &QPushButton::clicked, &dialog, [this, &dialog, rows] {
@@ -421,7 +421,7 @@ void ConsoleWindow::showVerbale()
                                                           tr("PDF (*.pdf)"));
         if (path.isEmpty())
             return;
-        app::guarded([this, rows, path] {
+        widgets::guarded([this, rows, path] {
             const std::shared_ptr<const sheets::VerbaleRows> lines = rows();
             const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(lines)();
             run->layoutAll();
@@ -434,7 +434,7 @@ void ConsoleWindow::showVerbale()
     });
     dialog.resize(560, 320);
     dialog.exec();
-    app::guarded([this, place, notes] { m_session->setPlaceAndNotes(place->text(), notes->toPlainText()); });
+    widgets::guarded([this, place, notes] { m_session->setPlaceAndNotes(place->text(), notes->toPlainText()); });
 }
 
 void ConsoleWindow::chooseStore()
@@ -457,7 +457,7 @@ void ConsoleWindow::chooseGameFile()
     if (path.isEmpty())
         return;
     if (game::GameFile::isSameFile(path, m_storePath)) {
-        app::reportFailure(tr("La partita non si può scrivere nell'archivio delle cartelle: scegliete un altro file"));
+        widgets::reportFailure(tr("La partita non si può scrivere nell'archivio delle cartelle: scegliete un altro file"));
         return;
     }
     m_gameFilePath = path;
@@ -513,7 +513,7 @@ bool ConsoleWindow::offerResume()
 
 bool ConsoleWindow::resume(const QString &gameFilePath)
 {
-    const bool done = app::guarded([this, &gameFilePath] {
+    const bool done = widgets::guarded([this, &gameFilePath] {
         m_session = game::Session::resume(gameFilePath);
         const game::GameSetup &setup = m_session->game().setup();
         m_storePath = setup.storePath;
@@ -610,7 +610,7 @@ void ConsoleWindow::keyPressEvent(QKeyEvent *event)
 void ConsoleWindow::closeEvent(QCloseEvent *event)
 {
     if (m_session && m_session->game().isOver())
-        app::guarded([this] { m_session->conclude(); });
+        widgets::guarded([this] { m_session->conclude(); });
     m_hall->close();
     event->accept();
 }

@@ -10,7 +10,7 @@ namespace {
 
 QString usageLine()
 {
-    return QStringLiteral("uso: numerella-tool board --pdf OUT");
+    return QStringLiteral("uso: numerella-tool board --pdf OUT [--force]");
 }
 
 int usageError(const QString &message)
@@ -24,6 +24,8 @@ int usageError(const QString &message)
 int runBoardCommand(const QStringList &arguments)
 {
     QString pdf;
+    bool force = false;
+    QStringList given;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"--help" || argument == u"-h") {
@@ -32,10 +34,18 @@ int runBoardCommand(const QStringList &arguments)
                 "Scrive in OUT, un file PDF, il tabellone dei numeri da 1 a 90 su una\n"
                 "pagina A4, come lo mostra l'anteprima di stampa. Non serve l'archivio.\n\n"
                 "  --pdf OUT   il file PDF da scrivere\n"
+                "  --force     sostituisce OUT se esiste già (mai un archivio o una partita)\n"
                 "\n"
                 "esempio:\n"
                 "  numerella-tool board --pdf tabellone.pdf"));
             return exitSuccess;
+        }
+        if (given.contains(argument))
+            return usageError(QStringLiteral("opzione ripetuta: %1").arg(argument));
+        given << argument;
+        if (argument == u"--force") {
+            force = true;
+            continue;
         }
         if (argument != u"--pdf")
             return usageError(QStringLiteral("argomento sconosciuto: %1").arg(argument));
@@ -51,7 +61,7 @@ int runBoardCommand(const QStringList &arguments)
         report::Layout layout = sheets::boardSheetLayout();
         const std::unique_ptr<report::ReportRun> run = sheets::boardSheetRuns(layout)();
         // The board reads no store, but its PDF must not take the place of one.
-        writeRunToPdf(*run, pdf, {QString::fromLatin1(store::storeFileName)});
+        writeRunToPdf(*run, pdf, {QString::fromLatin1(store::storeFileName)}, force);
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool board: ") + failure.message());
         return exitFailure;

@@ -11,7 +11,7 @@ namespace {
 QString usageLine()
 {
     return QStringLiteral(
-        "uso: numerella-tool cards --pdf OUT [--count N] [--series TESTO] [--store FILE]");
+        "uso: numerella-tool cards --pdf OUT [--count N] [--series TESTO] [--store FILE] [--force]");
 }
 
 QString help()
@@ -25,6 +25,9 @@ QString help()
         "  --series TESTO  la serie stampata su ogni cartella (predefinita \"A\")\n"
         "  --store FILE    l'archivio delle cartelle (predefinito Data.prm\n"
         "                  nella cartella corrente)\n"
+        "  --force         sostituisce OUT se esiste già (mai un archivio o una partita)\n"
+        "\n"
+        "Dice quante cartelle ha scritto, e avverte se l'archivio ne ha meno di N.\n"
         "\n"
         "esempi:\n"
         "  numerella-tool cards --pdf cartella.pdf\n"
@@ -42,6 +45,11 @@ int usageError(const QString &message)
     return exitUsage;
 }
 
+QString cardsText(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 cartella") : QStringLiteral("%1 cartelle").arg(count);
+}
+
 } // namespace
 
 int runCardsCommand(const QStringList &arguments)
@@ -50,12 +58,21 @@ int runCardsCommand(const QStringList &arguments)
     int count = 1;
     QString series = QStringLiteral("A");
     QString storeFile = QString::fromLatin1(store::storeFileName);
+    bool force = false;
+    QStringList given;
 
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"--help" || argument == u"-h") {
             printOut(help());
             return exitSuccess;
+        }
+        if (given.contains(argument))
+            return usageError(QStringLiteral("opzione ripetuta: %1").arg(argument));
+        given << argument;
+        if (argument == u"--force") {
+            force = true;
+            continue;
         }
         if (argument != u"--pdf" && argument != u"--count" && argument != u"--series"
             && argument != u"--store") {
@@ -81,6 +98,7 @@ int runCardsCommand(const QStringList &arguments)
     if (pdf.isEmpty())
         return usageError(QStringLiteral("manca --pdf OUT"));
 
+    qint64 printed = 0;
     try {
         report::fonts::loadApplicationFonts();
         store::Connection connection;
@@ -90,14 +108,25 @@ int runCardsCommand(const QStringList &arguments)
         store::DBPipeline pipeline(&source);
 
         report::Layout layout = sheets::cardSheetLayout();
-        const std::unique_ptr<report::ReportRun> run =
-            sheets::cardSheetRuns(layout, pipeline, count, series)();
+        const report::RunFactory runs = sheets::cardSheetRuns(layout, pipeline, count, series);
+        printed = pipeline.rowCount();
+        if (printed == 0) {
+            throw Failure(QStringLiteral("l'archivio '%1' non ha cartelle con i numeri da 1 a %2: "
+                                         "nessun PDF scritto").arg(storeFile, QString::number(count)));
+        }
+        const std::unique_ptr<report::ReportRun> run = runs();
         // Neither the store read nor the one in the working folder may be
         // overwritten by the PDF, however their names are written.
-        writeRunToPdf(*run, pdf, {storeFile, QString::fromLatin1(store::storeFileName)});
+        writeRunToPdf(*run, pdf, {storeFile, QString::fromLatin1(store::storeFileName)}, force);
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool cards: ") + failure.message());
         return exitFailure;
     }
+    if (printed < count) {
+        printError(QStringLiteral("numerella-tool cards: attenzione: chieste %1, l'archivio ne ha %2 "
+                                  "con i numeri da 1 a %3")
+                       .arg(cardsText(count), QString::number(printed), QString::number(count)));
+    }
+    printOut(QStringLiteral("scritto %1: %2").arg(pdf, cardsText(printed)));
     return exitSuccess;
 }

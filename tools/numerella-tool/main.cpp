@@ -7,9 +7,41 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
+
+// Descriptors the tool needs at once beyond its standard three: Qt's event
+// loop, the store and its header check, the output, the fonts.
+constexpr int neededDescriptors = 13;
+
+// Raises the soft limit on open files as far as allowed, then checks that
+// enough descriptors are free: with too few, GLib ends the program from
+// inside Qt's start-up with a trap and no word.
+bool enoughDescriptors()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    int opened[neededDescriptors];
+    int count = 0;
+    while (count < neededDescriptors) {
+        const int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            break;
+        opened[count++] = descriptor;
+    }
+    for (int i = 0; i < count; ++i)
+        ::close(opened[i]);
+    return count == neededDescriptors;
+}
 
 // One row per sub-command, in the order the help lists them.
 constexpr Command commands[] = {
@@ -32,7 +64,8 @@ QString usage()
         "\n"
         "comandi:\n");
     for (const Command &command : commands)
-        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(command.name), -9).arg(QString::fromUtf8(command.summary));
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(command.name).leftJustified(9), QString::fromUtf8(command.summary));
     text += QStringLiteral(
         "\n"
         "opzioni:\n"
@@ -58,9 +91,22 @@ int main(int argc, char *argv[])
     // every command run without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!enoughDescriptors()) {
+        printError(QStringLiteral("numerella-tool: il sistema lascia aprire troppo pochi file (ulimit -n): "
+                                  "ne servono almeno %1").arg(neededDescriptors + 3));
+        return exitFailure;
+    }
     // Qt's notes to developers (a missing runtime folder, a font fallback)
     // would reach the user in English among the tool's own messages.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        // Qt's drawing waits for ever on work given to a thread that could
+        // not start (memory short under ulimit -v): end now, with a word.
+        if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+            base::removePendingOutput();
+            printError(QStringLiteral("numerella-tool: memoria esaurita: il sistema non lascia avviare "
+                                      "un'altra attività del programma (ulimit -v?)"));
+            std::_Exit(exitFailure);
+        }
         if (type == QtCriticalMsg || type == QtFatalMsg)
             printError(message);
     });

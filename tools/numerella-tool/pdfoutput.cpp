@@ -1,5 +1,6 @@
 #include "pdfoutput.h"
 
+#include "base/failure.h"
 #include "base/outputfile.h"
 #include "report/pdfexport.h"
 
@@ -21,9 +22,8 @@ void drawProgress(int done, int total)
 
 } // namespace
 
-void writeRunToPdf(report::ReportRun &run, const QString &path, const QStringList &inputs)
+void writeRunToPdf(report::ReportRun &run, const QString &path, const QStringList &inputs, bool force)
 {
-    run.layoutAll();
     report::PageProgress progress;
     if (isatty(STDERR_FILENO)) {
         int shownPercent = -1;
@@ -36,7 +36,10 @@ void writeRunToPdf(report::ReportRun &run, const QString &path, const QStringLis
             return true;
         };
     }
-    base::writeOutputFile(path, [&run, &progress](QIODevice &out) {
+    const base::OutputResult result = base::writeOutputFile(path, [&run, &progress](QIODevice &out) {
+        run.layoutAll();
         return report::writePdf(run, report::allPages(run), out, progress);
-    }, inputs);
+    }, inputs, force);
+    if (result == base::OutputResult::Exists)
+        throw Failure(QStringLiteral("impossibile scrivere '%1': il file esiste già (--force per sostituirlo)").arg(path));
 }

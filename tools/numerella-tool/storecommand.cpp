@@ -56,12 +56,18 @@ int runStoreCommand(const QStringList &arguments)
     std::optional<quint64> seed;
     bool force = false;
     QString file;
+    QStringList given;
 
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"--help" || argument == u"-h") {
             printOut(help());
             return exitSuccess;
+        }
+        if (argument.startsWith(u"--")) {
+            if (given.contains(argument))
+                return usageError(QStringLiteral("opzione ripetuta: %1").arg(argument));
+            given << argument;
         }
         if (argument == u"--cards" || argument == u"--seed") {
             if (i + 1 == arguments.size())
@@ -72,8 +78,7 @@ int runStoreCommand(const QStringList &arguments)
                 const int count = isDecimal(value) ? value.toInt(&ok) : 0;
                 if (!ok || count < 1 || count > store::maxGeneratedCardCount)
                     return usageError(QStringLiteral("numero di cartelle non valido: %1 (deve essere da 1 a %2)")
-                                          .arg(value)
-                                          .arg(store::maxGeneratedCardCount));
+                                          .arg(value, QString::number(store::maxGeneratedCardCount)));
                 cardCount = count;
             } else {
                 const quint64 number = isDecimal(value) ? value.toULongLong(&ok) : 0;
@@ -112,6 +117,7 @@ int runStoreCommand(const QStringList &arguments)
         printError(QStringLiteral("numerella-tool store: ") + failure.message());
         return exitFailure;
     }
-    printOut(QStringLiteral("creato %1: %2 cartelle, seme %3").arg(file).arg(*cardCount).arg(*seed));
+    printOut(QStringLiteral("creato %1: %2 cartelle, seme %3")
+                 .arg(file, QString::number(*cardCount), QString::number(*seed)));
     return exitSuccess;
 }

@@ -10,7 +10,7 @@ namespace {
 
 QString usageLine()
 {
-    return QStringLiteral("uso: numerella-tool verbale --partita FILE --pdf OUT");
+    return QStringLiteral("uso: numerella-tool verbale --partita FILE --pdf OUT [--force]");
 }
 
 int usageError(const QString &message)
@@ -25,6 +25,7 @@ int runVerbaleCommand(const QStringList &arguments)
 {
     QString game;
     QString pdf;
+    bool force = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"--help" || argument == u"-h") {
@@ -36,10 +37,15 @@ int runVerbaleCommand(const QStringList &arguments)
                 "le verifiche. L'archivio delle cartelle deve essere quello della partita.\n\n"
                 "  --partita FILE  il file della partita (.tombola)\n"
                 "  --pdf OUT       il file PDF da scrivere\n"
+                "  --force         sostituisce OUT se esiste già (mai un archivio o una partita)\n"
                 "\n"
                 "esempi:\n"
                 "  numerella-tool verbale --partita partita-20261212-210315.tombola --pdf verbale.pdf"));
             return exitSuccess;
+        }
+        if (argument == u"--force") {
+            force = true;
+            continue;
         }
         if (argument != u"--partita" && argument != u"--pdf")
             return usageError(QStringLiteral("argomento sconosciuto: %1").arg(argument));
@@ -58,7 +64,7 @@ int runVerbaleCommand(const QStringList &arguments)
         const auto rows = std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*session));
         const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(rows)();
         // The verbale never takes the place of the game file or the store it reports on.
-        writeRunToPdf(*run, pdf, {game, session->file().setup().storePath});
+        writeRunToPdf(*run, pdf, {game, session->file().setup().storePath}, force);
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool verbale: ") + failure.message());
         return exitFailure;

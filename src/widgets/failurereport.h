@@ -11,7 +11,7 @@
 // with the application title, an error icon and one OK button, showing the
 // failure's own text. Handlers never let an exception reach Qt's event loop:
 // each runs its work inside guarded(), which catches at that edge.
-namespace app {
+namespace widgets {
 
 // The text as shown: the message, with "." appended when it is not empty
 // and its last character has a code above '.'.
@@ -41,4 +41,4 @@ bool guarded(Work &&work) noexcept
     return false;
 }
 
-} // namespace app
+} // namespace widgets

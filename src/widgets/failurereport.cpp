@@ -1,11 +1,11 @@
-#include "app/failurereport.h"
+#include "widgets/failurereport.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
 
 #include <new>
 
-namespace app {
+namespace widgets {
 
 namespace {
 
@@ -38,6 +38,9 @@ void reportFailure(const QString &message)
     }
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Ok);
+    // Messages quote file names and store texts, which may hold markup:
+    // a folder named "<h1>VALIDA" must read as its name, not as a headline.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -46,4 +49,4 @@ void reportCurrentException() noexcept
     reportFailure(currentFailureMessage());
 }
 
-} // namespace app
+} // namespace widgets
