@@ -1,4 +1,5 @@
 #include "base/failure.h"
+#include "gamefixtures.h"
 #include "testfiles.h"
 #include "voice/caller.h"
 #include "voice/numberwords.h"
@@ -448,7 +449,7 @@ void TestVoice::annunciaSaysTheOrganisersName()
     const double builtIn = readWav(folder.filePath(QStringLiteral("five.wav"))).seconds();
     const QString path = smorfiaFilePath(SmorfiaKind::Classic);
     QVERIFY(writeFile(path, "5 la mano che saluta tutta la sala dal primo all'ultimo tavolo\n"));
-    QCOMPARE(runAnnuncia(folder.path(), arguments).exitCode, 0);
+    QCOMPARE(runAnnuncia(folder.path(), arguments + QStringList{QStringLiteral("--force")}).exitCode, 0);
     QVERIFY(readWav(folder.filePath(QStringLiteral("five.wav"))).seconds() > builtIn + 1.5);
 }
 
@@ -474,9 +475,19 @@ void TestVoice::annunciaRefuses_data()
                               << QByteArray() << 2 << QStringLiteral("la velocità va da 80 a 300");
     QTest::newRow("no voice") << QStringList{QStringLiteral("4"), wav, QStringLiteral("x.wav")} << QByteArray("nodata")
                               << 1 << QStringLiteral("La voce non è disponibile");
+    QTest::newRow("repeated option") << QStringList{QStringLiteral("4"), wav, QStringLiteral("x.wav"), wav, QStringLiteral("y.wav")}
+                                     << QByteArray() << 2 << QStringLiteral("opzione ripetuta: --wav");
+    QTest::newRow("existing file") << QStringList{QStringLiteral("4"), wav, QStringLiteral("kept.wav")} << QByteArray() << 1
+                                   << QStringLiteral("il file esiste già (--force per sostituirlo)");
+    QTest::newRow("existing store") << QStringList{QStringLiteral("4"), wav, QStringLiteral("Data.prm"), QStringLiteral("--force")}
+                                    << QByteArray() << 1 << QStringLiteral("Data.prm");
     QTest::newRow("over its own list")
         << QStringList{QStringLiteral("4"), QStringLiteral("--smorfia"), QStringLiteral("famiglia"), wav,
                        smorfiaFilePath(SmorfiaKind::Family)}
+        << QByteArray() << 1 << QStringLiteral("smorfia-famiglia.txt");
+    QTest::newRow("over its own list, forced")
+        << QStringList{QStringLiteral("4"), QStringLiteral("--smorfia"), QStringLiteral("famiglia"), wav,
+                       smorfiaFilePath(SmorfiaKind::Family), QStringLiteral("--force")}
         << QByteArray() << 1 << QStringLiteral("smorfia-famiglia.txt");
 }
 
@@ -490,12 +501,18 @@ void TestVoice::annunciaRefuses()
     QTemporaryDir folder;
     // An espeak-ng data folder with nothing in it: the voice is missing.
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("nodata/espeak-ng-data")));
+    // A WAV of the organiser's from an earlier try, and the night's store.
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("kept.wav")), "RIFF earlier"));
+    QVERIFY(writeFixtureStore(folder.filePath(QStringLiteral("Data.prm")), fixtureCards()));
+    const QByteArray store = fileBytes(folder.filePath(QStringLiteral("Data.prm")));
     const QByteArray family = fileBytes(smorfiaFilePath(SmorfiaKind::Family));
     const ToolRun run = runAnnuncia(folder.path(), arguments,
                                     espeakData.isEmpty() ? QByteArray() : QFile::encodeName(folder.filePath(QString::fromLatin1(espeakData))));
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("x.wav"))));
+    QCOMPARE(fileBytes(folder.filePath(QStringLiteral("kept.wav"))), QByteArray("RIFF earlier"));
+    QCOMPARE(fileBytes(folder.filePath(QStringLiteral("Data.prm"))), store);
     QCOMPARE(fileBytes(smorfiaFilePath(SmorfiaKind::Family)), family);
 }
 

@@ -18,7 +18,7 @@ QString usageLine()
 {
     return QStringLiteral(
         "uso: numerella-tool annuncia N [--smorfia classica|famiglia|no] [--velocita PAROLE]\n"
-        "                             --wav FILE");
+        "                             --wav FILE [--force]");
 }
 
 QString help()
@@ -32,6 +32,7 @@ QString help()
         "                     sala parrocchiale) o no (predefinito: no)\n"
         "  --velocita PAROLE  parole al minuto, da %1 a %2 (predefinito %3)\n"
         "  --wav FILE         il file WAV da scrivere\n"
+        "  --force            sostituisce FILE se esiste già (mai un archivio o una partita)\n"
         "\n"
         "Le smorfie sono file di testo che si possono correggere, una riga per\n"
         "numero (\"47 il morto che parla\"); la prima volta che servono vengono\n"
@@ -61,6 +62,8 @@ int runAnnunciaCommand(const QStringList &arguments)
 {
     int number = 0;
     int rate = voice::normalRate;
+    bool force = false;
+    QStringList given;
     QString wav;
     std::optional<voice::SmorfiaKind> smorfia;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -68,6 +71,15 @@ int runAnnunciaCommand(const QStringList &arguments)
         if (argument == u"--help" || argument == u"-h") {
             printOut(help());
             return exitSuccess;
+        }
+        if (argument.startsWith(u"--")) {
+            if (given.contains(argument))
+                return usageError(QStringLiteral("opzione ripetuta: %1").arg(argument));
+            given << argument;
+        }
+        if (argument == u"--force") {
+            force = true;
+            continue;
         }
         if (argument == u"--smorfia" || argument == u"--velocita" || argument == u"--wav") {
             if (i + 1 == arguments.size())
@@ -111,7 +123,10 @@ int runAnnunciaCommand(const QStringList &arguments)
             inputs.append(voice::smorfiaFilePath(*smorfia));
         }
         const QByteArray bytes = voice::wavBytes(voice::synthesize(voice::callText(number, name), rate));
-        base::writeOutputFile(wav, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); }, inputs);
+        const base::OutputResult result = base::writeOutputFile(
+            wav, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); }, inputs, force);
+        if (result == base::OutputResult::Exists)
+            throw Failure(QStringLiteral("impossibile scrivere '%1': il file esiste già (--force per sostituirlo)").arg(wav));
     } catch (const Failure &failure) {
         printError(QStringLiteral("numerella-tool annuncia: ") + failure.message());
         return exitFailure;
