@@ -4,8 +4,9 @@
 # to PDF, the tombola night's console on a laptop's screen of 1366x768 with
 # the hall's board on a second screen, and the night on one 4:3 screen
 # mirrored on a projector: the console, then the board shown over it. The
-# night runs under a window manager (openbox), as on a real desktop. They
-# land in docs/immagini/.
+# night runs under a window manager (openbox), as on a real desktop. Last,
+# the phones' page in headless Chromium on a phone-sized screen. They land
+# in docs/immagini/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ for package in xdotool x11-apps netpbm openbox; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" \
         || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
 done
-./scripts/build-release.sh numerella numerella-tool numerella-tabellone >/dev/null
+./scripts/build-release.sh numerella numerella-tool numerella-tabellone tst_webpage >/dev/null
 
 out=docs/immagini
 mkdir -p "$out"
@@ -115,9 +116,15 @@ sleep 1
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-uno-schermo-sala.png"
 stopNight
 
+# The phones' page, 390x844, as the browser test leaves it: a game under
+# way, a card added by its player, a prize it won.
+NUMERELLA_SCREENSHOT="$top/$out/telefono.png" QT_QPA_PLATFORM=offscreen \
+    "$top/build/release/tests/tst_webpage" >/dev/null
+
 echo "$out/finestra-principale.png"
 echo "$out/cartelle-pagina-1.png"
 echo "$out/tabellone-console.png"
 echo "$out/tabellone-sala.png"
 echo "$out/tabellone-uno-schermo-console.png"
 echo "$out/tabellone-uno-schermo-sala.png"
+echo "$out/telefono.png"
