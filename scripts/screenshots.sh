@@ -2,17 +2,21 @@
 # Makes the README's pictures from the real programs: the main window as it
 # opens on a virtual display, page 1 of a card sheet as the tool writes it
 # to PDF, the sponsor window and a card with a sponsor's strip (a business
-# invented for the picture), and the tombola night's console and hall's
-# board on a virtual display of two screens. They land in docs/immagini/.
+# invented for the picture), the tombola night's console on a laptop's
+# screen of 1366x768 with the hall's board on a second screen, and the night
+# on one 4:3 screen mirrored on a projector: the console, then the board
+# shown over it. The night runs under a window manager (openbox), as on a
+# real desktop. Last, the phones' page in headless Chromium on a phone-sized
+# screen. They land in docs/immagini/.
 set -eu
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
-for package in xdotool x11-apps netpbm; do
+for package in xdotool x11-apps netpbm openbox; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" \
         || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
 done
-./scripts/build-release.sh numerella numerella-tool numerella-tabellone numerella-sponsor >/dev/null
+./scripts/build-release.sh numerella numerella-tool numerella-tabellone numerella-sponsor tst_webpage >/dev/null
 
 out=docs/immagini
 mkdir -p "$out"
@@ -22,6 +26,7 @@ cleanup() {
     [ -n "${program:-}" ] && kill "$program" 2>/dev/null
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
     [ -n "${night:-}" ] && kill "$night" 2>/dev/null
+    [ -n "${windowManager:-}" ] && kill "$windowManager" 2>/dev/null
     [ -n "${xvfbNight:-}" ] && kill "$xvfbNight" 2>/dev/null
     rm -rf "$work"
 }
@@ -100,26 +105,74 @@ kill "$program"
 program=
 rm "$work/sponsor.json"
 
-# The night: the console on a laptop's screen, the hall's board full-screen
-# on a second one, after the first numbers of a game typed at the console.
-Xvfb -displayfd 3 -screen 0 1440x900x24 -screen 1 1280x720x24 -nolisten tcp 3>"$work/night" 2>/dev/null &
-xvfbNight=$!
-while [ ! -s "$work/night" ]; do sleep 0.1; done
-export DISPLAY=":$(cat "$work/night")"
-export XDG_CONFIG_HOME="$work/config"
-(cd "$work" && exec "$top/build/release/src/numerella-tabellone") 2>/dev/null &
-night=$!
-console=$(xdotool search --sync --onlyvisible --name "^Console dell'estrazione" | head -n 1)
-xdotool windowsize --sync "$console" 1440 820
-xdotool windowfocus --sync "$console"
-for number in 47 5 12 83 21 60 9 34 71 88 3 56 18 27 66 40 75 1 52 90; do
-    xdotool type --delay 40 "$number"
-    xdotool key Return
-    sleep 0.1
-done
+# Types numbers at whichever window has the keyboard, each with Enter. A
+# key sent by xdotool can stay held in the server: each is let go at once.
+typeNumbers() {
+    for number in "$@"; do
+        xdotool type --delay 40 "$number"
+        xdotool key Return
+        xdotool keyup Return
+        sleep 0.1
+    done
+}
+
+# Starts a virtual display of the given screens with openbox on it, then
+# numerella-tabellone in the working folder with settings of its own.
+startNight() {
+    rm -f "$work/night"
+    Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$work/night" 2>/dev/null &
+    xvfbNight=$!
+    while [ ! -s "$work/night" ]; do sleep 0.1; done
+    export DISPLAY=":$(cat "$work/night")"
+    openbox >/dev/null 2>&1 &
+    windowManager=$!
+    sleep 1
+    export XDG_CONFIG_HOME="$work/config-$xvfbNight"
+    (cd "$work" && exec "$top/build/release/src/numerella-tabellone") 2>/dev/null &
+    night=$!
+    xdotool search --sync --onlyvisible --name "^Console dell'estrazione" >/dev/null
+    sleep 1
+}
+
+stopNight() {
+    kill "$night" "$windowManager" "$xvfbNight"
+    wait "$night" "$windowManager" "$xvfbNight" 2>/dev/null || true
+    night=
+    windowManager=
+    xvfbNight=
+    rm -f "$work"/*.tombola
+}
+
+numbers="47 5 12 83 21 60 9 34 71 88 3 56 18 27 66 40 75 1 52 90"
+
+# The console on a laptop's screen, the hall's board full-screen on a
+# second one, after the first numbers of a game typed at the console.
+startNight -screen 0 1366x768x24 -screen 1 1280x720x24
+typeNumbers $numbers
 sleep 1
-xwd -id "$console" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-console.png"
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-console.png"
 xwd -root -display "$DISPLAY.1" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-sala.png"
+stopNight
+
+# One screen of 1024x768 mirrored on the projector: the console with its
+# copy of the hall's board, then the board over it ("Mostra il tabellone",
+# Alt+M) and a number typed there.
+startNight -screen 0 1024x768x24
+typeNumbers $numbers
+sleep 1
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-uno-schermo-console.png"
+xdotool key alt+m
+xdotool keyup alt m
+sleep 1
+typeNumbers 33
+sleep 1
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-uno-schermo-sala.png"
+stopNight
+
+# The phones' page, 390x844, as the browser test leaves it: a game under
+# way, a card added by its player, a prize it won.
+NUMERELLA_SCREENSHOT="$top/$out/telefono.png" QT_QPA_PLATFORM=offscreen \
+    "$top/build/release/tests/tst_webpage" >/dev/null
 
 echo "$out/finestra-principale.png"
 echo "$out/cartelle-pagina-1.png"
@@ -127,3 +180,6 @@ echo "$out/sponsor-finestra.png"
 echo "$out/cartella-sponsor.png"
 echo "$out/tabellone-console.png"
 echo "$out/tabellone-sala.png"
+echo "$out/tabellone-uno-schermo-console.png"
+echo "$out/tabellone-uno-schermo-sala.png"
+echo "$out/telefono.png"

@@ -4,22 +4,46 @@
 #include "tabellone/cardview.h"
 #include "tabellone/consolewindow.h"
 #include "tabellone/hallboardpainter.h"
+#include "tabellone/hallboardview.h"
 #include "tabellone/smallboard.h"
 #include "widgets/failurereport.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QSettings>
-#include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QWindow>
 
 using namespace tabellone;
+
+namespace {
+
+// Keys typed as the system delivers them: to whichever window has the
+// keyboard, and inside it to its focus.
+void typeInto(QWindow *window, const QString &text)
+{
+    QVERIFY(window);
+    for (QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
 
 // The organiser's console driven from the keyboard and the mouse, and the
 // hall's board painted at the sizes of real screens.
@@ -38,11 +62,32 @@ private slots:
     void boardLightsDrawnNumbers();
     void newNumberDrawsOnlyWhatChanged();
     void cardViewRingsDrawnNumbers();
+    void cardViewFitsItsHeight();
+    void countCaptionInWords_data();
+    void countCaptionInWords();
 
     void gameFromTheKeyboard();
+    void numberEntryRefusals_data();
+    void numberEntryRefusals();
     void clickOnTheSmallBoard();
     void checkingCards();
+    void cardFieldFromTheKeyboard();
+    void cardFieldRefusals_data();
+    void cardFieldRefusals();
     void resumeIsOffered();
+    void resumeOfferTakesNoKeys();
+    void resumeOnlyFromItsFolder();
+    void drawnCountInWords_data();
+    void drawnCountInWords();
+    void undoNamesTheNumber_data();
+    void undoNamesTheNumber();
+    void closingMidGameAsks();
+    void labelsFollowTheGame();
+    void boardOverTheConsole();
+    void boardOnItsOwnScreen();
+    void hallCopyShowsWhatTheHallSees();
+    void consoleFitsALaptop_data();
+    void consoleFitsALaptop();
     void textsInTheCatalogue();
 
 private:
@@ -77,8 +122,12 @@ void TestTabellone::cleanup()
 void TestTabellone::lastNumberIsAThirdOfTheScreen_data()
 {
     QTest::addColumn<QSize>("screen");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1024x768") << QSize(1024, 768);
     QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1366x768") << QSize(1366, 768);
     QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1920x1200") << QSize(1920, 1200);
     QTest::newRow("3840x2160") << QSize(3840, 2160);
 }
 
@@ -90,12 +139,13 @@ void TestTabellone::lastNumberIsAThirdOfTheScreen()
     const QRectF ink = metrics.tightBoundingRect(QStringLiteral("88"));
     QVERIFY2(ink.height() >= screen.height() / 3.0, qPrintable(QString::number(ink.height())));
     QVERIFY(ink.width() <= geometry.lastNumber.width());
-    // Everything lies on the screen, and no cell touches the last number.
+    // Everything lies on the screen, and no cell reaches into the side panel.
     const QRectF whole(QPointF(0, 0), screen);
     for (int number = 1; number <= 90; ++number) {
         QVERIFY(whole.contains(geometry.cell(number)));
-        QVERIFY(!geometry.cell(number).intersects(geometry.lastNumber));
+        QVERIFY(!geometry.cell(number).intersects(geometry.side));
     }
+    QVERIFY(geometry.side.contains(geometry.lastNumber));
     for (const QRectF &part : {geometry.lastNumber, geometry.previous, geometry.count, geometry.prize})
         QVERIFY(whole.contains(part));
 }
@@ -194,6 +244,59 @@ void TestTabellone::cardViewRingsDrawnNumbers()
     QVERIFY(hasRed(int((3.81 + 20.638 - 6.8) * pixelsPerMm), int((3.81 + 35.8 - 6.8) * pixelsPerMm)));
 }
 
+// In a view lower than the card at its width, the card shrinks to fit
+// instead of losing its top row.
+void TestTabellone::cardViewFitsItsHeight()
+{
+    CardView view;
+    QStringList texts(28);
+    texts[0] = QStringLiteral("7");
+    texts[1] = QStringLiteral("2");
+    game::NumberMask drawn;
+    drawn.add(2);
+    view.resize(800, 150);
+    view.setCard(texts, QStringLiteral("A"), drawn);
+    const QImage shown = view.grab().toImage();
+    const QColor ground = view.palette().color(QPalette::Window);
+    QCOMPARE(shown.pixelColor(2, 75), ground);
+    QCOMPARE(shown.pixelColor(797, 75), ground);
+    // The ring of the 2, in the first cell of the top row, is whole: red
+    // at its top and at its bottom.
+    auto redRows = [&shown] {
+        QList<int> rows;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width() / 2; ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                if (colour.red() > 200 && colour.green() < 90 && colour.blue() < 90) {
+                    rows.append(y);
+                    break;
+                }
+            }
+        }
+        return rows;
+    }();
+    QVERIFY(!redRows.isEmpty());
+    QVERIFY(redRows.first() > 0);
+    QVERIFY(redRows.last() < shown.height() / 2);
+}
+
+void TestTabellone::countCaptionInWords_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("0") << 0 << "Nessun numero estratto";
+    QTest::newRow("1") << 1 << "1 numero estratto";
+    QTest::newRow("2") << 2 << "2 numeri estratti";
+    QTest::newRow("90") << 90 << "90 numeri estratti";
+}
+
+void TestTabellone::countCaptionInWords()
+{
+    QFETCH(int, count);
+    QFETCH(QString, caption);
+    QCOMPARE(countCaption(count), caption);
+}
+
 void TestTabellone::gameFromTheKeyboard()
 {
     ConsoleWindow console;
@@ -280,17 +383,166 @@ void TestTabellone::checkingCards()
     for (int number : {9, 26})
         QVERIFY(console.enterNumber(number));
 
-    console.cardField()->setValue(8);
+    console.cardField()->setText(QStringLiteral("8"));
     console.checkPrizeField()->setCurrentIndex(console.checkPrizeField()->findText(QStringLiteral("Ambo")));
     console.checkCard();
     QCOMPARE(console.lastVerdict(), QStringLiteral("Ambo valido sulla seconda riga, completato con il 26 (estrazione n. 2)"));
-    console.cardField()->setValue(7);
+    console.cardField()->setText(QStringLiteral("7"));
     console.checkCard();
     QCOMPARE(console.lastVerdict(), QStringLiteral("Non valida: alla prima riga mancano ancora 2 numeri tra 2, 12, 36, 54 e 85"));
-    console.cardField()->setValue(9);
+    console.cardField()->setText(QStringLiteral("9"));
     console.checkCard();
     QCOMPARE(console.lastVerdict(), QStringLiteral("La cartella 9 non è in gioco (in gioco: 7-8)"));
     QCOMPARE(console.session()->file().verifications().size(), 3);
+}
+
+void TestTabellone::numberEntryRefusals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("91") << "91" << false << "Il numero 91 non c'è nella tombola: i numeri vanno da 1 a 90.";
+    QTest::newRow("0") << "0" << false << "Il numero 0 non c'è nella tombola: i numeri vanno da 1 a 90.";
+    QTest::newRow("too long") << "12345678901" << false
+                              << "Il numero 12345678901 non c'è nella tombola: i numeri vanno da 1 a 90.";
+    QTest::newRow("pasted 12 45") << "12 45" << true
+                                  << "«12 45» contiene più di un numero: scrivete un numero alla volta, "
+                                     "ciascuno seguito da Invio.";
+    QTest::newRow("pasted 12,45") << "12,45" << true
+                                  << "«12,45» contiene più di un numero: scrivete un numero alla volta, "
+                                     "ciascuno seguito da Invio.";
+    QTest::newRow("letters") << "dodici" << false
+                             << "«dodici» non è un numero: scrivete un numero da 1 a 90, poi Invio.";
+}
+
+// Enter and the button give one clear message, enter nothing and start no
+// game file; the text stays selected, so the next number replaces it.
+void TestTabellone::numberEntryRefusals()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, message);
+    ConsoleWindow console;
+    console.show();
+    console.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    QLineEdit *entry = console.entryField();
+    QPushButton *button = console.findChild<QPushButton *>(QStringLiteral("enterButton"));
+    QVERIFY(button);
+
+    for (const bool byButton : {false, true}) {
+        entry->clear();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(entry, typed);
+        }
+        QCOMPARE(entry->text(), typed);
+        if (byButton)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(m_failures, QStringList{message});
+        m_failures.clear();
+        QCOMPARE(entry->selectedText(), typed);
+    }
+    QVERIFY(!console.session());
+    QVERIFY(QDir().entryList({QStringLiteral("*.tombola")}).isEmpty());
+
+    // The next number typed replaces the refused one.
+    QTest::keyClicks(entry, QStringLiteral("12"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+    QCOMPARE(console.session()->game().draw().last(), 12);
+}
+
+// Alt+C reaches the card field from the number field; a card typed there
+// replaces the last one, Enter checks it, Esc comes back to the numbers.
+void TestTabellone::cardFieldFromTheKeyboard()
+{
+    ConsoleWindow console;
+    console.cardsInPlayField()->setText(QStringLiteral("7-9"));
+    console.show();
+    console.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    for (const char *number : {"9", "26"}) {
+        QTest::keyClicks(console.focusWidget(), QString::fromLatin1(number));
+        QTest::keyClick(console.focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(console.session()->game().draw().count(), 2);
+    QCOMPARE(console.focusWidget(), console.entryField());
+
+    // Checks a card from wherever the focus is, as the organiser would: the
+    // verdict's title and its big line.
+    auto check = [&console](const QString &card) -> QString {
+        QTest::keyClick(&console, Qt::Key_C, Qt::AltModifier);
+        if (QApplication::focusWidget() != console.cardField())
+            return QStringLiteral("the card field has no focus");
+        if (console.cardField()->selectedText() != console.cardField()->text())
+            return QStringLiteral("the card field's text is not selected");
+        QTest::keyClicks(console.cardField(), card);
+        QTest::keyClick(console.cardField(), Qt::Key_Return);
+        auto *dialog = console.findChild<QDialog *>(QStringLiteral("verdictDialog"));
+        if (!dialog || !dialog->isVisible())
+            return QStringLiteral("no verdict shown");
+        const QString shown = dialog->windowTitle() + QStringLiteral(": ")
+                              + dialog->findChild<QLabel *>(QStringLiteral("verdictLine"))->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        if (!QTest::qWaitFor([dialog = QPointer<QDialog>(dialog)] { return dialog.isNull(); }))
+            return QStringLiteral("the verdict stays open");
+        return shown;
+    };
+    // The ambo went with the 26: the prize in play is the terno, and the
+    // verdict's line says which prize it judged.
+    const QString terno = QStringLiteral("Terno – Non valida: alla seconda riga manca ancora un numero tra 41, 65 e 80");
+    QCOMPARE(check(QStringLiteral("8")), QStringLiteral("Verifica della cartella 8: ") + terno);
+    QVERIFY(QTest::qWaitFor([&console] { return QApplication::focusWidget() == console.entryField(); }));
+    // "9" after "8" is card 9, not 89.
+    QCOMPARE(check(QStringLiteral("9")), QStringLiteral("Verifica della cartella 9: ") + terno);
+    console.checkPrizeField()->setCurrentIndex(console.checkPrizeField()->findText(QStringLiteral("Ambo")));
+    QCOMPARE(check(QStringLiteral("8")), QStringLiteral("Verifica della cartella 8: Ambo valido sulla seconda riga, "
+                                                        "completato con il 26 (estrazione n. 2)"));
+
+    // A click in the field selects it too, so a new card replaces "8".
+    QTest::mouseClick(console.cardField(), Qt::LeftButton, {}, QPoint(4, console.cardField()->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), console.cardField());
+    QCOMPARE(console.cardField()->selectedText(), QStringLiteral("8"));
+    QTest::keyClicks(console.cardField(), QStringLiteral("7"));
+    QCOMPARE(console.cardField()->text(), QStringLiteral("7"));
+    QVERIFY(m_failures.isEmpty());
+    QCOMPARE(console.session()->file().verifications().size(), 3);
+}
+
+void TestTabellone::cardFieldRefusals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << "" << "Scrivete il numero della cartella da verificare.";
+    QTest::newRow("0") << "0" << "Non c'è una cartella 0: le cartelle si contano da 1.";
+    QTest::newRow("too big") << "99999999999" << "Non c'è una cartella 99999999999: il numero è troppo grande.";
+    QTest::newRow("letters") << "12a" << "«12a» non è un numero di cartella: scrivete solo le cifre, per esempio 1234.";
+    QTest::newRow("negative") << "-8" << "«-8» non è un numero di cartella: scrivete solo le cifre, per esempio 1234.";
+}
+
+// A bad card number is named, and the card checked before is not checked again.
+void TestTabellone::cardFieldRefusals()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    ConsoleWindow console;
+    console.setShowDialogs(false);
+    console.cardsInPlayField()->setText(QStringLiteral("7-9"));
+    QVERIFY(console.enterNumber(9));
+    console.cardField()->setText(QStringLiteral("8"));
+    QTest::keyClick(console.cardField(), Qt::Key_Return);
+    QCOMPARE(console.session()->file().verifications().size(), 1);
+
+    console.cardField()->setText(typed);
+    QTest::keyClick(console.cardField(), Qt::Key_Return);
+    QCOMPARE(m_failures, QStringList{message});
+    QCOMPARE(console.session()->file().verifications().size(), 1);
+    QCOMPARE(console.cardField()->selectedText(), typed);
 }
 
 void TestTabellone::resumeIsOffered()
@@ -302,22 +554,382 @@ void TestTabellone::resumeIsOffered()
             QVERIFY(console.enterNumber(number));
         file = console.session()->file().path();
     }
-    ConsoleWindow declined;
-    QString question;
-    declined.setConfirm([&question](const QString &text) {
-        question = text;
-        return false;
-    });
-    QVERIFY(!declined.offerResume());
-    QVERIFY(question.contains(QStringLiteral("3 numeri estratti")));
-    QVERIFY(!declined.session());
-
     ConsoleWindow resumed;
-    resumed.setConfirm([](const QString &) { return true; });
     QVERIFY(resumed.offerResume());
+    QVERIFY(resumed.resumeBar()->isVisibleTo(&resumed));
+    QCOMPARE(resumed.offeredGame(), file);
+    const QString question = resumed.resumeBar()->findChild<QLabel *>()->text();
+    QVERIFY2(question.contains(QStringLiteral("3 numeri estratti")), qPrintable(question));
+    QVERIFY(question.contains(QDir::toNativeSeparators(file)));
+    QTest::mouseClick(resumed.resumeBar()->findChild<QPushButton *>(QStringLiteral("resumeGame")), Qt::LeftButton);
+    QVERIFY(!resumed.resumeBar()->isVisibleTo(&resumed));
     QCOMPARE(resumed.session()->file().path(), file);
     QCOMPARE(resumed.hallBoard()->state().numbers, (QList<int>{9, 26, 41}));
     QCOMPARE(resumed.winnersList()->count(), 2);
+}
+
+// Set aside, a game is never offered again, but its file stays and can be
+// resumed by hand; the next unfinished game is offered in its place.
+void TestTabellone::resumeOfferTakesNoKeys()
+{
+    QString older;
+    {
+        ConsoleWindow console;
+        QVERIFY(console.enterNumber(33));
+        older = console.session()->file().path();
+    }
+    // Game files are named by the second they start in.
+    QTest::qWait(1100);
+    QString newer;
+    {
+        ConsoleWindow console;
+        for (int number : {9, 26, 41})
+            QVERIFY(console.enterNumber(number));
+        newer = console.session()->file().path();
+    }
+
+    QTest::qWait(1100);
+    {
+        ConsoleWindow console;
+        console.setConfirm([](const QString &) { return true; });
+        console.show();
+        console.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&console));
+        QVERIFY(console.offerResume());
+        QCOMPARE(console.offeredGame(), newer);
+        // The organiser did not look up: "42" Enter goes to a new game,
+        // and the game offered is left as it was.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(console.session());
+        QCOMPARE(console.session()->game().draw().last(), 42);
+        QVERIFY(console.session()->file().path() != newer);
+        QVERIFY(!console.resumeBar()->isVisibleTo(&console));
+        QCOMPARE(game::GameFile::open(newer).numbers().size(), 3);
+        console.newGame();
+    }
+    QVERIFY(m_failures.isEmpty());
+
+    ConsoleWindow console;
+    console.show();
+    console.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    QVERIFY(console.offerResume());
+    QCOMPARE(console.offeredGame(), newer);
+    // A button's letter clicks it after a moment, as a click shows.
+    QTest::keyClick(&console, Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(console.offeredGame(), older);
+    QTest::mouseClick(console.resumeBar()->findChild<QPushButton *>(QStringLiteral("setGameAside")), Qt::LeftButton);
+    QVERIFY(console.offeredGame().isEmpty());
+    QVERIFY(!console.resumeBar()->isVisibleTo(&console));
+
+    ConsoleWindow later;
+    QVERIFY(!later.offerResume());
+    QVERIFY(game::GameFile::unfinishedGames(QDir::currentPath()).contains(newer));
+    QVERIFY(later.resume(older));
+    QCOMPARE(later.session()->game().draw().last(), 33);
+}
+
+// A game started from another folder is not this folder's to offer; the
+// last game started from this one is, wherever its file was named.
+void TestTabellone::resumeOnlyFromItsFolder()
+{
+    // A game whose file the organiser named in another folder, resumed
+    // here and left unfinished.
+    QTemporaryDir elsewhere;
+    const QString named = elsewhere.filePath(QStringLiteral("sera.tombola"));
+    {
+        game::GameSetup setup;
+        setup.storePath = QDir::current().absoluteFilePath(QStringLiteral("Data.prm"));
+        setup.cards = game::CardRanges::fromText(QStringLiteral("tutte"));
+        setup.started = QDateTime::currentDateTime();
+        game::Session::start(setup, named)->add(5);
+        ConsoleWindow console;
+        QVERIFY(console.resume(named));
+    }
+    ConsoleWindow here;
+    QVERIFY(here.offerResume());
+    QCOMPARE(here.offeredGame(), named);
+
+    QTemporaryDir another;
+    QDir::setCurrent(another.path());
+    ConsoleWindow there;
+    QVERIFY(!there.offerResume());
+    QVERIFY(!there.resumeBar()->isVisibleTo(&there));
+    QVERIFY(m_failures.isEmpty());
+}
+
+void TestTabellone::drawnCountInWords_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<int>("undone");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("none left") << QList<int>{9} << 1 << "nessun numero estratto";
+    QTest::newRow("one") << QList<int>{9} << 0 << "1 numero estratto";
+    QTest::newRow("two") << QList<int>{9, 26} << 0 << "2 numeri estratti";
+}
+
+void TestTabellone::drawnCountInWords()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(int, undone);
+    QFETCH(QString, words);
+    {
+        ConsoleWindow console;
+        console.setConfirm([](const QString &) { return true; });
+        for (int number : numbers)
+            QVERIFY(console.enterNumber(number));
+        for (int i = 0; i < undone; ++i)
+            console.undoLast();
+    }
+    ConsoleWindow console;
+    QVERIFY(console.offerResume());
+    const QString question = console.resumeBar()->findChild<QLabel *>()->text();
+    QVERIFY2(question.contains(QStringLiteral("non è finita: %1.").arg(words)), qPrintable(question));
+}
+
+void TestTabellone::undoNamesTheNumber_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("1") << 1 << "l'1";
+    QTest::newRow("8") << 8 << "l'8";
+    QTest::newRow("11") << 11 << "l'11";
+    QTest::newRow("47") << 47 << "il 47";
+    QTest::newRow("80") << 80 << "l'80";
+    QTest::newRow("83") << 83 << "l'83";
+    QTest::newRow("89") << 89 << "l'89";
+    QTest::newRow("90") << 90 << "il 90";
+}
+
+void TestTabellone::undoNamesTheNumber()
+{
+    QFETCH(int, number);
+    QFETCH(QString, named);
+    ConsoleWindow console;
+    QVERIFY(console.enterNumber(number));
+    QString question;
+    console.setConfirm([&question](const QString &text) {
+        question = text;
+        return false;
+    });
+    console.undoLast();
+    QCOMPARE(question, QStringLiteral("Annullare l'ultimo numero estratto, %1? Con lui si annullano i premi che ha assegnato.").arg(named));
+    QCOMPARE(console.session()->game().draw().count(), 1);
+}
+
+void TestTabellone::closingMidGameAsks()
+{
+    ConsoleWindow console;
+    int asked = 0;
+    bool answer = false;
+    console.setConfirm([&](const QString &question) {
+        ++asked;
+        return question.startsWith(QStringLiteral("La partita non è finita. Chiudere la console?")) && answer;
+    });
+    // Before the first number there is nothing to lose.
+    console.show();
+    QVERIFY(console.close());
+    QCOMPARE(asked, 0);
+
+    console.show();
+    QVERIFY(console.enterNumber(9));
+    QVERIFY(!console.close());
+    QCOMPARE(asked, 1);
+    QVERIFY(console.isVisible());
+    QVERIFY(!game::GameFile::open(console.session()->file().path()).isConcluded());
+    answer = true;
+    QVERIFY(console.close());
+    QCOMPARE(asked, 2);
+    QVERIFY(!game::GameFile::open(console.session()->file().path()).isConcluded());
+}
+
+// What the console and the hall read follows the prize list, undo and a new game.
+void TestTabellone::labelsFollowTheGame()
+{
+    ConsoleWindow console;
+    console.setConfirm([](const QString &) { return true; });
+    console.cardsInPlayField()->setText(QStringLiteral("7-9"));
+    QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Ambo"));
+    QListWidget *prizes = console.prizesField();
+    auto item = [prizes](const QString &name) { return prizes->findItems(name, Qt::MatchExactly).first(); };
+    item(QStringLiteral("Ambo"))->setCheckState(Qt::Unchecked);
+    QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Terno"));
+    QCOMPARE(console.hallBoard()->state().prize, QStringLiteral("Terno"));
+    for (const QString &name : {QStringLiteral("Terno"), QStringLiteral("Quaterna"), QStringLiteral("Cinquina"),
+                                QStringLiteral("Tombola")})
+        item(name)->setCheckState(Qt::Unchecked);
+    QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Nessun premio scelto"));
+    item(QStringLiteral("Ambo"))->setCheckState(Qt::Checked);
+    item(QStringLiteral("Terno"))->setCheckState(Qt::Checked);
+    // Terno ahead of ambo: the 41 settles both.
+    prizes->setCurrentItem(item(QStringLiteral("Terno")));
+    QTest::mouseClick(console.findChild<QPushButton *>(QStringLiteral("prizeUp")), Qt::LeftButton);
+    QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Terno"));
+
+    for (int number : {9, 26})
+        QVERIFY(console.enterNumber(number));
+    QVERIFY(console.statusBar()->currentMessage().isEmpty());
+    QVERIFY(console.enterNumber(41));
+    const QString both = console.statusBar()->currentMessage();
+    QVERIFY2(both.contains(QStringLiteral("Terno con il 41")) && both.contains(QStringLiteral("Ambo con")),
+             qPrintable(both));
+    QVERIFY(console.hallBoard()->state().gameOver);
+
+    console.undoLast();
+    QVERIFY2(console.statusBar()->currentMessage().isEmpty(), qPrintable(console.statusBar()->currentMessage()));
+    QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Terno"));
+    QVERIFY(console.enterNumber(41));
+    QVERIFY(!console.statusBar()->currentMessage().isEmpty());
+
+    console.newGame();
+    QVERIFY(console.statusBar()->currentMessage().isEmpty());
+    QCOMPARE(console.winnersList()->count(), 0);
+    QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Terno"));
+    QVERIFY(console.hallBoard()->state().numbers.isEmpty());
+    QVERIFY(!console.hallBoard()->state().gameOver);
+}
+
+// One screen, as with a mirrored projector: the board covers the console
+// and has the keyboard; numbers typed on it are entered, Esc leaves it.
+void TestTabellone::boardOverTheConsole()
+{
+    ConsoleWindow console;
+    console.show();
+    console.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    console.hallScreenField()->setCurrentIndex(int(QGuiApplication::screens().indexOf(console.screen())));
+    QTest::mouseClick(console.findChild<QPushButton *>(QStringLiteral("showHallBoard")), Qt::LeftButton);
+    HallBoardWindow *hall = console.hallBoard();
+    QVERIFY(QTest::qWaitForWindowActive(hall));
+    QVERIFY(hall->isFullScreen());
+    QCOMPARE(hall->geometry(), console.screen()->geometry());
+
+    for (const char *number : {"12", "45"}) {
+        typeInto(QGuiApplication::focusWindow(), QString::fromLatin1(number));
+        // A letter shortcut on the board types nothing into the number.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    }
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+    QCOMPARE(hall->state().numbers, (QList<int>{12, 45}));
+    QVERIFY(hall->isVisible());
+
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    QVERIFY(!hall->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    QCOMPARE(QApplication::focusWidget(), console.entryField());
+    typeInto(QGuiApplication::focusWindow(), QStringLiteral("7"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QCOMPARE(console.session()->game().draw().last(), 7);
+}
+
+// Two screens, as with a laptop and a projector: the board goes to the
+// other screen and the console keeps the keyboard.
+void TestTabellone::boardOnItsOwnScreen()
+{
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("needs two screens: run with the two-screen configuration in tests/CMakeLists.txt");
+    ConsoleWindow console;
+    console.show();
+    console.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    QScreen *hallScreen = tabellone::hallScreen(console.screen());
+    QVERIFY(hallScreen != console.screen());
+    QCOMPARE(console.hallScreenField()->currentIndex(), int(QGuiApplication::screens().indexOf(hallScreen)));
+    console.showHallBoard();
+    HallBoardWindow *hall = console.hallBoard();
+    QVERIFY(QTest::qWaitForWindowExposed(hall));
+    QCOMPARE(hall->screen(), hallScreen);
+    QCOMPARE(hall->geometry(), hallScreen->geometry());
+    QVERIFY(hall->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+
+    typeInto(QGuiApplication::focusWindow(), QStringLiteral("12"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+    QCOMPARE(hall->state().numbers, QList<int>{12});
+    QVERIFY(hall->isVisible());
+    // The copy at the console has the shape of the hall's screen.
+    const QRect copy = console.hallCopy()->boardRect();
+    QVERIFY(qAbs(copy.width() * hallScreen->geometry().height() - copy.height() * hallScreen->geometry().width())
+            <= hallScreen->geometry().width());
+}
+
+void TestTabellone::hallCopyShowsWhatTheHallSees()
+{
+    ConsoleWindow console;
+    console.resize(1366, 688);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    for (int number : {12, 45, 90})
+        QVERIFY(console.enterNumber(number));
+    HallBoardView *copy = console.hallCopy();
+    QVERIFY(copy->isVisible());
+    QCOMPARE(copy->state().numbers, console.hallBoard()->state().numbers);
+    QCOMPARE(copy->state().prize, console.hallBoard()->state().prize);
+
+    // The copy is the hall's picture at its size: a drawn cell is lit, an
+    // undrawn one is not, and the last number's box carries the 90.
+    const QImage shown = copy->grab().toImage();
+    const QRect board = copy->boardRect();
+    QVERIFY2(board.width() >= 360, qPrintable(QString::number(board.width())));
+    const HallBoardGeometry geometry(board.size(), false);
+    auto at = [&](const QPointF &point) { return shown.pixelColor((point + board.topLeft()).toPoint()); };
+    const QPointF inside(geometry.cellSize * 0.2, geometry.cellSize * 0.15);
+    auto corner = [&](int number) { return at(geometry.cell(number).topLeft() + inside); };
+    QVERIFY(corner(45).red() > 200 && corner(45).blue() < 100);
+    QVERIFY(corner(46).red() < 100);
+    QVERIFY(at(geometry.lastNumber.topLeft() + QPointF(geometry.lastNumber.width() / 2, 3)).red() > 200);
+
+    QVERIFY(console.enterNumber(46));
+    const QImage after = copy->grab().toImage();
+    QVERIFY(after.pixelColor((geometry.cell(46).topLeft() + inside + board.topLeft()).toPoint()).red() > 200);
+}
+
+void TestTabellone::consoleFitsALaptop_data()
+{
+    // The room a window has: the screen less a task bar of 48 pixels, a
+    // title bar of 32 and a frame of 4 each side.
+    QTest::addColumn<QSize>("room");
+    QTest::newRow("1366x768") << QSize(1366 - 8, 768 - 48 - 32);
+    QTest::newRow("1280x720") << QSize(1280 - 8, 720 - 48 - 32);
+    QTest::newRow("1024x768, mirrored on a projector") << QSize(1024 - 8, 768 - 48 - 32);
+}
+
+void TestTabellone::consoleFitsALaptop()
+{
+    QFETCH(QSize, room);
+    ConsoleWindow console;
+    console.setConfirm([](const QString &) { return true; });
+    const QSize least = console.minimumSizeHint();
+    QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    console.resize(room);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QCOMPARE(console.size(), room);
+    // The longest texts the big lines take.
+    for (const char *number : {"88", "89"}) {
+        QTest::keyClicks(console.entryField(), QString::fromLatin1(number));
+        QTest::keyClick(console.entryField(), Qt::Key_Return);
+    }
+    console.prizeLabel()->setText(QStringLiteral("Tutti i premi sono assegnati"));
+
+    const QList<QWidget *> shown = {console.prizeLabel(), console.entryField(), console.smallBoard(),
+                                    console.hallCopy(), console.winnersList(), console.cardField(),
+                                    console.checkPrizeField(), console.prizesField(), console.statusBar()};
+    for (QWidget *widget : shown) {
+        const QRect inWindow(widget->mapTo(&console, QPoint(0, 0)), widget->size());
+        QVERIFY2(QRect(QPoint(0, 0), room).contains(inWindow), widget->metaObject()->className());
+        QVERIFY2(widget->height() >= widget->minimumSizeHint().height(),
+                 qPrintable(QStringLiteral("%1 %2 < %3").arg(QString::fromLatin1(widget->metaObject()->className()))
+                                .arg(widget->height()).arg(widget->minimumSizeHint().height())));
+    }
+    const QFontMetrics metrics(console.prizeLabel()->font());
+    QVERIFY(metrics.horizontalAdvance(console.prizeLabel()->text()) <= console.prizeLabel()->width());
+    // The small board keeps cells a finger can hit.
+    QVERIFY(console.smallBoard()->cellRect(90).height() >= 24);
 }
 
 // The console's texts are Italian already and pass through tr(): the
@@ -327,10 +939,12 @@ void TestTabellone::textsInTheCatalogue()
     QTranslator catalogue;
     QVERIFY(catalogue.load(QStringLiteral("numerella_it"), QStringLiteral(":/translations")));
     const std::pair<const char *, const char *> texts[] = {
-        {"tabellone::ConsoleWindow", "Verifica cartella"},
+        {"tabellone::ConsoleWindow", "&Verifica cartella"},
         {"tabellone::ConsoleWindow", "Annulla l'ultimo numero"},
         {"tabellone::ConsoleWindow", "Intervalli di cartelle, per esempio 1-600, 701-720; \"tutte\" per tutto l'archivio"},
-        {"tabellone::ConsoleWindow", "La partita cominciata il %1 non è finita: %2 numeri estratti.\nRiprenderla da dove era rimasta?"},
+        {"tabellone::ConsoleWindow", "La partita cominciata il %1 non è finita: %2. Riprenderla da dove era rimasta?\n%3"},
+        {"tabellone::ConsoleWindow", "%1 numeri estratti"},
+        {"tabellone::ConsoleWindow", "&No, mettila da parte"},
         {"tabellone::HallBoardWindow", "Tabellone"},
         {"QObject", "premio diviso tra %1 cartelle: %2"},
     };

@@ -233,8 +233,36 @@
 <context>
     <name>tabellone::ConsoleWindow</name>
     <message>
+        <source>nessun numero estratto</source>
+        <translation>nessun numero estratto</translation>
+    </message>
+    <message>
+        <source>1 numero estratto</source>
+        <translation>1 numero estratto</translation>
+    </message>
+    <message>
+        <source>%1 numeri estratti</source>
+        <translation>%1 numeri estratti</translation>
+    </message>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
         <source>Console dell&apos;estrazione</source>
         <translation>Console dell&apos;estrazione</translation>
+    </message>
+    <message>
+        <source>&amp;Riprendi la partita</source>
+        <translation>&amp;Riprendi la partita</translation>
+    </message>
+    <message>
+        <source>&amp;No, mettila da parte</source>
+        <translation>&amp;No, mettila da parte</translation>
+    </message>
+    <message>
+        <source>Non verrà più proposta; il suo file resta e si riprende con &quot;Riprendi una partita...&quot;</source>
+        <translation>Non verrà più proposta; il suo file resta e si riprende con &quot;Riprendi una partita...&quot;</translation>
     </message>
     <message>
         <source>Partita</source>
@@ -255,6 +283,10 @@
     <message>
         <source>File della partita:</source>
         <translation>File della partita:</translation>
+    </message>
+    <message>
+        <source>Riprendi una partita...</source>
+        <translation>Riprendi una partita...</translation>
     </message>
     <message>
         <source>Intervalli di cartelle, per esempio 1-600, 701-720; &quot;tutte&quot; per tutto l&apos;archivio</source>
@@ -293,8 +325,8 @@
         <translation>Schermo del tabellone:</translation>
     </message>
     <message>
-        <source>Mostra il tabellone</source>
-        <translation>Mostra il tabellone</translation>
+        <source>&amp;Mostra il tabellone</source>
+        <translation>&amp;Mostra il tabellone</translation>
     </message>
     <message>
         <source>Estrazione</source>
@@ -329,6 +361,14 @@
         <translation>Nuova partita</translation>
     </message>
     <message>
+        <source>In sala</source>
+        <translation>In sala</translation>
+    </message>
+    <message>
+        <source>Il tabellone come lo vede la sala</source>
+        <translation>Il tabellone come lo vede la sala</translation>
+    </message>
+    <message>
         <source>Vincitori e verifiche</source>
         <translation>Vincitori e verifiche</translation>
     </message>
@@ -337,24 +377,40 @@
         <translation>Premi assegnati (il più recente in alto):</translation>
     </message>
     <message>
-        <source>Cartella:</source>
-        <translation>Cartella:</translation>
+        <source>numero, poi Invio</source>
+        <translation>numero, poi Invio</translation>
+    </message>
+    <message>
+        <source>&amp;Cartella:</source>
+        <translation>&amp;Cartella:</translation>
     </message>
     <message>
         <source>Premio in gioco</source>
         <translation>Premio in gioco</translation>
     </message>
     <message>
-        <source>Premio:</source>
-        <translation>Premio:</translation>
+        <source>&amp;Premio:</source>
+        <translation>&amp;Premio:</translation>
     </message>
     <message>
-        <source>Verifica cartella</source>
-        <translation>Verifica cartella</translation>
+        <source>&amp;Verifica cartella</source>
+        <translation>&amp;Verifica cartella</translation>
     </message>
     <message>
         <source>Verbale di estrazione...</source>
         <translation>Verbale di estrazione...</translation>
+    </message>
+    <message>
+        <source>Il numero %1 non c&apos;è nella tombola: i numeri vanno da 1 a 90</source>
+        <translation>Il numero %1 non c&apos;è nella tombola: i numeri vanno da 1 a 90</translation>
+    </message>
+    <message>
+        <source>«%1» contiene più di un numero: scrivete un numero alla volta, ciascuno seguito da Invio</source>
+        <translation>«%1» contiene più di un numero: scrivete un numero alla volta, ciascuno seguito da Invio</translation>
+    </message>
+    <message>
+        <source>«%1» non è un numero: scrivete un numero da 1 a 90, poi Invio</source>
+        <translation>«%1» non è un numero: scrivete un numero da 1 a 90, poi Invio</translation>
     </message>
     <message>
         <source>Annullare l&apos;ultimo numero estratto, %1? Con lui si annullano i premi che ha assegnato.</source>
@@ -369,12 +425,28 @@
         <translation>La partita non è ancora cominciata: nessun numero estratto</translation>
     </message>
     <message>
+        <source>Scrivete il numero della cartella da verificare</source>
+        <translation>Scrivete il numero della cartella da verificare</translation>
+    </message>
+    <message>
+        <source>«%1» non è un numero di cartella: scrivete solo le cifre, per esempio 1234</source>
+        <translation>«%1» non è un numero di cartella: scrivete solo le cifre, per esempio 1234</translation>
+    </message>
+    <message>
+        <source>Non c&apos;è una cartella %1: le cartelle si contano da 1</source>
+        <translation>Non c&apos;è una cartella %1: le cartelle si contano da 1</translation>
+    </message>
+    <message>
+        <source>Non c&apos;è una cartella %1: il numero è troppo grande</source>
+        <translation>Non c&apos;è una cartella %1: il numero è troppo grande</translation>
+    </message>
+    <message>
         <source>Verifica della cartella %1</source>
         <translation>Verifica della cartella %1</translation>
     </message>
     <message>
-        <source>Cartella %1, serie %2 - %3 - %4 numeri estratti</source>
-        <translation>Cartella %1, serie %2 - %3 - %4 numeri estratti</translation>
+        <source>Cartella %1, serie %2 - %3 - %4</source>
+        <translation>Cartella %1, serie %2 - %3 - %4</translation>
     </message>
     <message>
         <source>%1 riga: %2 su %3</source>
@@ -433,10 +505,14 @@
         <translation>La partita non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</translation>
     </message>
     <message>
-        <source>La partita cominciata il %1 non è finita: %2 numeri estratti.
-Riprenderla da dove era rimasta?</source>
-        <translation>La partita cominciata il %1 non è finita: %2 numeri estratti.
-Riprenderla da dove era rimasta?</translation>
+        <source>Riprendi una partita</source>
+        <translation>Riprendi una partita</translation>
+    </message>
+    <message>
+        <source>La partita cominciata il %1 non è finita: %2. Riprenderla da dove era rimasta?
+%3</source>
+        <translation>La partita cominciata il %1 non è finita: %2. Riprenderla da dove era rimasta?
+%3</translation>
     </message>
     <message>
         <source>accanto all&apos;archivio, al primo numero</source>
@@ -451,12 +527,24 @@ Riprenderla da dove era rimasta?</translation>
         <translation>Si gioca: %1</translation>
     </message>
     <message>
+        <source>Nessun premio scelto</source>
+        <translation>Nessun premio scelto</translation>
+    </message>
+    <message>
         <source>Nessun numero estratto</source>
         <translation>Nessun numero estratto</translation>
     </message>
     <message>
         <source>Ultimo numero: %1 - estratti: %2</source>
         <translation>Ultimo numero: %1 - estratti: %2</translation>
+    </message>
+    <message>
+        <source>La partita non è finita. Chiudere la console? La partita resta nel suo file: alla prossima apertura si potrà riprendere.</source>
+        <translation>La partita non è finita. Chiudere la console? La partita resta nel suo file: alla prossima apertura si potrà riprendere.</translation>
+    </message>
+    <message>
+        <source>Lo schermo del tabellone è stato scollegato: ricollegatelo e premete &quot;Mostra il tabellone&quot;</source>
+        <translation>Lo schermo del tabellone è stato scollegato: ricollegatelo e premete &quot;Mostra il tabellone&quot;</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "sheets/cardsheet.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace tabellone {
 
@@ -53,8 +54,15 @@ void CardView::setCard(const QStringList &texts, const QString &series, const ga
     m_texts = texts;
     m_series = series;
     m_drawn = drawn;
-    m_image = render(width());
+    m_image = render(fittingWidth());
     update();
+}
+
+int CardView::fittingWidth() const
+{
+    // As wide as the view, unless the view is too low for the card at that
+    // width: a card cut at its top row would hide numbers being checked.
+    return qMin(width(), qFloor(height() * cropWidthMm / cropHeightMm));
 }
 
 QSize CardView::sizeHint() const
@@ -115,12 +123,12 @@ void CardView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     if (!m_image.isNull())
-        painter.drawImage(0, (height() - m_image.height()) / 2, m_image);
+        painter.drawImage((width() - m_image.width()) / 2, (height() - m_image.height()) / 2, m_image);
 }
 
 void CardView::resizeEvent(QResizeEvent *)
 {
-    m_image = render(width());
+    m_image = render(fittingWidth());
 }
 
 } // namespace tabellone

@@ -32,6 +32,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int fittingWidth() const;
+
     QStringList m_texts;
     QString m_series;
     game::NumberMask m_drawn;

@@ -10,14 +10,16 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
+class QScreen;
 
 namespace tabellone {
 
+class HallBoardView;
 class SmallBoard;
 
 // The organiser's console: enters the numbers drawn, keeps the game file,
@@ -34,8 +36,17 @@ public:
     HallBoardWindow *hallBoard() const { return m_hall; }
     const game::Session *session() const { return m_session.get(); }
 
-    // Offers to resume an unfinished game of the working folder; true if resumed.
+    // Offers, in a bar above the console, to resume an unfinished game of
+    // the working folder or the last one started from it, unless set aside;
+    // true if there is one. The bar takes no keys: numbers typed meanwhile
+    // start a new game.
     bool offerResume();
+    // The game file offered, empty when none is.
+    QString offeredGame() const { return m_offered; }
+    // Answers the offer: resume that game, or set it aside for good (its
+    // file stays, listed and resumable by hand, and the next is offered).
+    bool acceptResume();
+    void declineResume();
     // Resumes a game file; failures are reported.
     bool resume(const QString &gameFilePath);
 
@@ -52,13 +63,21 @@ public:
     void newGame();
     void checkCard();
     void showVerbale();
+    // The hall's board full-screen on the screen chosen for it.
+    void showHallBoard();
 
     QLineEdit *entryField() const { return m_entry; }
     QListWidget *winnersList() const { return m_winners; }
-    QSpinBox *cardField() const { return m_cardField; }
+    QLineEdit *cardField() const { return m_cardField; }
     QLineEdit *cardsInPlayField() const { return m_cardsInPlay; }
+    QListWidget *prizesField() const { return m_prizes; }
     QComboBox *checkPrizeField() const { return m_checkPrize; }
+    QComboBox *hallScreenField() const { return m_screens; }
     SmallBoard *smallBoard() const { return m_board; }
+    // The copy of the hall's board that the organiser sees at the console.
+    HallBoardView *hallCopy() const { return m_hallCopy; }
+    QLabel *prizeLabel() const { return m_prizeLabel; }
+    QFrame *resumeBar() const { return m_resumeBar; }
     // The last verdict shown by "Verifica cartella".
     QString lastVerdict() const { return m_lastVerdict; }
     // Shows the card check in a dialog (true) or only keeps its verdict (false, for tests).
@@ -69,22 +88,31 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QWidget *makeResumeBar();
     QWidget *makeSetupBox();
     QWidget *makeDrawBox();
     QWidget *makeCheckBox();
     game::GameSetup setupFromFields() const;
     void chooseStore();
     void chooseGameFile();
+    void chooseGameToResume();
     void moveSelectedPrize(int step);
-    void showHallBoard();
+    void listScreens();
+    void screenRemoved(QScreen *removed);
+    QScreen *chosenHallScreen() const;
+    void leaveHallBoard();
+    void showVerdict(const game::Verdict &verdict);
     void refresh();
     void remember(const QString &gameFilePath);
+    QStringList resumableGames() const;
 
     std::unique_ptr<game::Session> m_session;
     HallBoardWindow *m_hall = nullptr;
     Confirm m_confirm;
     bool m_showDialogs = true;
     QString m_lastVerdict;
+    QString m_offered;
+    QList<game::Award> m_settled;   // by the last number entered
 
     QString m_storePath;
     QString m_gameFilePath;      // empty: beside the store
@@ -92,6 +120,7 @@ private:
     QPushButton *m_storeButton = nullptr;
     QLabel *m_gameFileLabel = nullptr;
     QPushButton *m_gameFileButton = nullptr;
+    QPushButton *m_resumeButton = nullptr;
     QLineEdit *m_cardsInPlay = nullptr;
     QLineEdit *m_series = nullptr;
     QListWidget *m_prizes = nullptr;
@@ -99,6 +128,8 @@ private:
     QPushButton *m_prizeDown = nullptr;
     QCheckBox *m_sixBlocks = nullptr;
     QComboBox *m_screens = nullptr;
+    QFrame *m_resumeBar = nullptr;
+    QLabel *m_resumeText = nullptr;
 
     SmallBoard *m_board = nullptr;
     QLineEdit *m_entry = nullptr;
@@ -108,8 +139,9 @@ private:
     QLabel *m_lastLabel = nullptr;
     QLabel *m_prizeLabel = nullptr;
 
+    HallBoardView *m_hallCopy = nullptr;
     QListWidget *m_winners = nullptr;
-    QSpinBox *m_cardField = nullptr;
+    QLineEdit *m_cardField = nullptr;
     QComboBox *m_checkPrize = nullptr;
 };
 

@@ -32,6 +32,15 @@ QFont boardFont(qreal pixelSize)
 
 } // namespace
 
+QString countCaption(qsizetype drawnCount)
+{
+    if (drawnCount == 0)
+        return QStringLiteral("Nessun numero estratto");
+    if (drawnCount == 1)
+        return QStringLiteral("1 numero estratto");
+    return QStringLiteral("%1 numeri estratti").arg(drawnCount);
+}
+
 QFont lastNumberFont(qreal pixelSize)
 {
     QFont font(QStringLiteral("DejaVu Sans Condensed"));
@@ -47,8 +56,18 @@ HallBoardGeometry::HallBoardGeometry(const QSize &size, bool sixBlocks)
     const qreal height = size.height();
     const qreal margin = height * 0.03;
 
-    // The grid takes the left part; the last number the right.
-    const QRectF gridArea(margin, margin, width * 0.6 - 2 * margin, height - 2 * margin);
+    // The last number takes the right part, as wide as its digits need: on
+    // a 16:9 screen that is 40% of the width, on a 4:3 projector more, and
+    // the grid on the left gives up what the digits take.
+    const qreal lastHeight = height * 0.5;
+    const QFontMetricsF metrics(lastNumberFont(100));
+    const qreal widthAtOnePixel = metrics.horizontalAdvance(QStringLiteral("88")) / 100;
+    const qreal wantedPixelSize = lastHeight * 0.98;
+    const qreal wantedSide = wantedPixelSize * widthAtOnePixel / 0.94 + margin;
+    const qreal sideWidth = qBound(width * 0.4, wantedSide, width * 0.6);
+    side = QRectF(width - sideWidth, 0, sideWidth, height);
+
+    const QRectF gridArea(margin, margin, side.left() - 2 * margin, height - 2 * margin);
     m_blockGap = sixBlocks ? height * 0.025 : 0;
     const qreal across = (gridArea.width() - game::blockGapsAcross * m_blockGap) / game::boardColumns;
     const qreal down = (gridArea.height() - game::blockGapsDown * m_blockGap) / game::boardRows;
@@ -59,16 +78,15 @@ HallBoardGeometry::HallBoardGeometry(const QSize &size, bool sixBlocks)
     m_gridOrigin = QPointF(gridArea.left() + (gridArea.width() - gridSize.width()) / 2,
                            gridArea.top() + (gridArea.height() - gridSize.height()) / 2);
 
-    const QRectF side(width * 0.6, margin, width * 0.4 - margin, height - 2 * margin);
-    prize = QRectF(side.left(), side.top(), side.width(), height * 0.10);
-    lastNumber = QRectF(side.left(), prize.bottom() + height * 0.01, side.width(), height * 0.5);
+    const QRectF panel = side.adjusted(0, margin, -margin, -margin);
+    prize = QRectF(panel.left(), panel.top(), panel.width(), height * 0.10);
+    lastNumber = QRectF(panel.left(), prize.bottom() + height * 0.01, panel.width(), lastHeight);
     // Digits of at least a third of the screen's height, as wide as "88"
     // allows: the hall reads them from twenty metres.
-    const qreal widthAtOnePixel = QFontMetricsF(lastNumberFont(100)).horizontalAdvance(QStringLiteral("88")) / 100;
     lastNumberPixelSize = qMin(lastNumber.height() * 0.98, lastNumber.width() * 0.94 / widthAtOnePixel);
-    previous = QRectF(side.left(), lastNumber.bottom() + height * 0.03, side.width(), height * 0.13);
-    count = QRectF(side.left(), previous.bottom() + height * 0.02, side.width(),
-                   side.bottom() - previous.bottom() - height * 0.02);
+    previous = QRectF(panel.left(), lastNumber.bottom() + height * 0.03, panel.width(), height * 0.13);
+    count = QRectF(panel.left(), previous.bottom() + height * 0.02, panel.width(),
+                   panel.bottom() - previous.bottom() - height * 0.02);
 }
 
 QRectF HallBoardGeometry::cell(int number) const
@@ -91,11 +109,6 @@ QRectF cellSlot(const HallBoardGeometry &geometry, int number)
 {
     const qreal margin = geometry.cellSize * 0.05;
     return geometry.cell(number).adjusted(-margin, -margin, margin, margin);
-}
-
-QRectF sidePanel(const QSize &size)
-{
-    return QRectF(size.width() * 0.6, 0, size.width() * 0.4, size.height());
 }
 
 void paintCell(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state,
@@ -156,9 +169,7 @@ void paintCount(QPainter &painter, const HallBoardGeometry &geometry, const Hall
     painter.setPen(QColor(caption));
     painter.setFont(boardFont(geometry.count.height() * 0.3));
     const qsizetype drawnCount = state.numbers.size();
-    painter.drawText(geometry.count, Qt::AlignCenter,
-                     drawnCount == 1 ? QStringLiteral("1 numero estratto")
-                                     : QStringLiteral("%1 numeri estratti").arg(drawnCount));
+    painter.drawText(geometry.count, Qt::AlignCenter, countCaption(drawnCount));
 }
 
 void paintSide(QPainter &painter, const HallBoardGeometry &geometry, const HallBoardState &state,
@@ -286,7 +297,7 @@ QRegion HallBoardRenderer::render(const HallBoardState &state, const QSize &size
     const bool sideChanged = state.prize != m_shown.prize || state.gameOver != m_shown.gameOver
                              || state.numbers.isEmpty() != m_shown.numbers.isEmpty();
     if (sideChanged) {
-        const QRect side = sidePanel(size).toAlignedRect();
+        const QRect side = geometry.side.toAlignedRect();
         painter.fillRect(side, QColor(background));
         paintSide(painter, geometry, state, m_sprites);
         changed += side;

@@ -33,6 +33,7 @@ struct HallBoardGeometry
     explicit HallBoardGeometry(const QSize &size, bool sixBlocks);
 
     QRectF cell(int number) const;   // 1 to 90
+    QRectF side;                     // the panel right of the grid, whole height
     QRectF lastNumber;               // the box of the last number
     qreal lastNumberPixelSize = 0;   // font size of the last number, in pixels
     QRectF previous;                 // the row of previous numbers
@@ -49,6 +50,9 @@ private:
 
 // How many numbers before the last one the board shows.
 inline constexpr int previousShown = 5;
+
+// "Nessun numero estratto", "1 numero estratto", "31 numeri estratti".
+QString countCaption(qsizetype drawnCount);
 
 // The font of the last number, at a size in pixels.
 QFont lastNumberFont(qreal pixelSize);

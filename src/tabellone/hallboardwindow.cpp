@@ -1,49 +1,62 @@
 #include "tabellone/hallboardwindow.h"
 
 #include <QGuiApplication>
-#include <QPaintEvent>
-#include <QPainter>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 
 namespace tabellone {
 
 HallBoardWindow::HallBoardWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : HallBoardView(parent, Qt::Window)
 {
     setWindowTitle(tr("Tabellone"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::BlankCursor);
     setMinimumSize(320, 180);
 }
 
-void HallBoardWindow::setState(const HallBoardState &state)
-{
-    m_state = state;
-    if (isVisible())
-        update(m_renderer.render(m_state, size()));
-}
-
-void HallBoardWindow::showOn(QScreen *screen)
+void HallBoardWindow::showOn(QScreen *screen, bool overConsole)
 {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    // The window must leave full screen before it can move to another one,
-    // and exist to be moved: on X11 a second screen may be another root
-    // window, where Qt makes the window again.
-    if (isFullScreen())
+    // Whether the board takes the keyboard is fixed when its native window
+    // is made: hidden first, so that changing it makes the window again.
+    // The window must also leave full screen before it can move to another
+    // screen, and exist to be moved: on X11 a second screen may be another
+    // root window, where Qt makes the window again.
+    if (isVisible() && windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == overConsole)
+        hide();
+    else if (isFullScreen())
         showNormal();
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !overConsole);
+    setAttribute(Qt::WA_ShowWithoutActivating, !overConsole);
     winId();
     windowHandle()->setScreen(screen);
     setGeometry(screen->geometry());
-    showFullScreen();
+    // Not showFullScreen(): it asks to activate the window, which a board
+    // on a screen of its own must not be.
+    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+    show();
+    if (overConsole) {
+        raise();
+        activateWindow();
+    }
 }
 
-void HallBoardWindow::paintEvent(QPaintEvent *event)
+void HallBoardWindow::keyPressEvent(QKeyEvent *event)
 {
-    m_renderer.render(m_state, size());
-    QPainter painter(this);
-    painter.drawImage(event->rect(), m_renderer.image(), event->rect());
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        emit left();
+        return;
+    }
+    // Letter shortcuts belong to the console's own window; handed on, they
+    // would type their letter into the number being entered.
+    if (event->modifiers().testFlag(Qt::AltModifier)) {
+        event->ignore();
+        return;
+    }
+    emit keyTyped(event);
 }
 
 QScreen *hallScreen(const QScreen *consoleScreen)

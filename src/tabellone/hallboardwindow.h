@@ -1,34 +1,34 @@
 #pragma once
 
-#include "tabellone/hallboardpainter.h"
+#include "tabellone/hallboardview.h"
 
-#include <QWidget>
-
+class QKeyEvent;
 class QScreen;
 
 namespace tabellone {
 
 // The hall's board, for a projector or a television: full-screen on the
 // screen it is given, painted from its state alone.
-class HallBoardWindow : public QWidget
+class HallBoardWindow : public HallBoardView
 {
     Q_OBJECT
 
 public:
     explicit HallBoardWindow(QWidget *parent = nullptr);
 
-    void setState(const HallBoardState &state);
-    const HallBoardState &state() const { return m_state; }
+    // Full-screen on that screen. On a screen of its own the board never
+    // takes the keyboard, so the organiser types on at the console; over
+    // the console's own screen it has to, and hands on what it does not use.
+    void showOn(QScreen *screen, bool overConsole);
 
-    // Full-screen on that screen.
-    void showOn(QScreen *screen);
+signals:
+    // Esc took the board off the console's screen.
+    void left();
+    // A key the board does not use, for the console.
+    void keyTyped(QKeyEvent *event);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    HallBoardState m_state;
-    HallBoardRenderer m_renderer;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The screen for the hall: another screen than the console's when there is one.

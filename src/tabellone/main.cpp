@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
-#include <QTimer>
 
 namespace {
 
@@ -32,13 +31,28 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(programIcon());
 
     auto *console = new tabellone::ConsoleWindow;
-    console->resize(console->sizeHint().expandedTo(QSize(1200, 760)));
-    console->show();
+    // The console's size, with its title bar, where the screen has room for
+    // it; on a laptop's screen (1366x768 less a task bar) the window manager
+    // fits it to what is left.
+    const QSize wanted(1280, 760);
+    constexpr int titleBar = 40;
+    const QRect room = console->screen()->availableGeometry();
+    if (wanted.width() <= room.width() && wanted.height() + titleBar <= room.height()) {
+        console->resize(wanted);
+        console->show();
+    } else {
+        console->resize(room.size() - QSize(0, titleBar));
+        console->showMaximized();
+    }
+    // Without a window manager no one gives the console the keyboard: it
+    // asks for it, or keys reach it only while the pointer lies over it and
+    // its letter shortcuts never work.
+    console->activateWindow();
+    console->offerResume();
     // The hall's board goes full-screen by itself only where it leaves the
     // console a screen of its own.
     if (QGuiApplication::screens().size() > 1)
-        console->hallBoard()->showOn(tabellone::hallScreen(console->screen()));
-    QTimer::singleShot(0, console, [console] { console->offerResume(); });
+        console->showHallBoard();
     const int result = QApplication::exec();
     delete console;
     return result;

@@ -56,6 +56,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6sql6 \
     libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n libcups2 libharfbuzz-subset0 libc6 libstdc++6 \
+    libespeak-ng1 \
     fonts-inter fonts-liberation2 fonts-wine fonts-cabin fonts-dejavu-core fonts-dejavu-extra; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "missing dependency $package"
 done

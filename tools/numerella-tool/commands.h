@@ -39,3 +39,4 @@ int runBoardCommand(const QStringList &arguments);
 int runVerificaCommand(const QStringList &arguments);
 int runVincitoriCommand(const QStringList &arguments);
 int runVerbaleCommand(const QStringList &arguments);
+int runAnnunciaCommand(const QStringList &arguments);

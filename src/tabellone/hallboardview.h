@@ -1,0 +1,41 @@
+#pragma once
+
+#include "tabellone/hallboardpainter.h"
+
+#include <QWidget>
+
+namespace tabellone {
+
+// The hall's board painted from its state alone. The hall's window fills
+// itself with it; the console's copy keeps the shape of the hall's screen
+// inside whatever room the console gives it, so the organiser sees the
+// board as the hall sees it, only smaller.
+class HallBoardView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HallBoardView(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+
+    void setState(const HallBoardState &state);
+    const HallBoardState &state() const { return m_state; }
+
+    // The shape of the screen the board is for; empty: the view's own.
+    void setScreenShape(const QSize &shape);
+    // Where the board lies in the view.
+    QRect boardRect() const;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    HallBoardState m_state;
+    HallBoardRenderer m_renderer;
+    QSize m_shape;
+};
+
+} // namespace tabellone
