@@ -9,7 +9,7 @@
 #include "game/game.h"
 #include "game/rules.h"
 #include "game/storecards.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "store/cardgenerator.h"
 #include "tabellone/hallboardpainter.h"
 
@@ -223,7 +223,7 @@ void benchPaint(const QList<int> &order)
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
 
     QList<int> order;
     for (int number = 1; number <= 90; ++number)

@@ -10,7 +10,7 @@
 
 #include "app/cartelle.h"
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/painter.h"
 #include "report/run.h"
 #include "report/ui/pageview.h"
@@ -461,7 +461,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     // A message box would wait for a click that never comes.
     widgets::setFailureSink([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
 

@@ -3,15 +3,20 @@
 Cairo program, as a report tool without an exporter of its own would draw it.
 
 Five cards to an A4 page, each with its frame, 27 bordered cells with the
-numbers, the advert strip with the picture, the texts and the rounded box
-with the card number and series, and the footer with the date and
+numbers, the advert strip with its sponsor's logo and texts and the rounded
+box with the card number and series, and the footer with the date and
 "Pagina N di M". Geometry in thousandths of a millimetre, as the sheet's
-layout gives it.
+layout gives it. The sponsors are those of sponsor.json beside the store
+(PNG logos), given to cards by the same rule: ranges first, then the shares
+spread evenly over a cycle.
 
-Usage: cairo_cards.py STORE PICTURE OUT.pdf [COUNT]
+Usage: cairo_cards.py STORE OUT.pdf [COUNT]
 """
 
 import datetime
+import json
+import math
+import os
 import sqlite3
 import sys
 
@@ -61,7 +66,47 @@ def text(ctx, x, y, w, h, value, center=True):
     ctx.show_text(value)
 
 
-def card(ctx, top, row, picture, series):
+def sponsors_of(store):
+    """The sponsors beside the store, with their logos and ranges, and the
+    shares' cycle (the smooth weighted round robin)."""
+    folder = os.path.dirname(os.path.abspath(store))
+    with open(os.path.join(folder, "sponsor.json"), encoding="utf-8") as file:
+        listed = json.load(file)["sponsor"]
+    sponsors = []
+    for entry in listed:
+        ranges = []
+        for part in filter(None, (p.strip() for p in entry.get("cartelle", "").split(","))):
+            first, _, last = part.partition("-")
+            ranges.append((int(first), int(last or first)))
+        sponsors.append({
+            "logo": cairo.ImageSurface.create_from_png(os.path.join(folder, entry["logo"])),
+            "lines": (entry.get("attivita", ""), entry.get("contatti", ""), entry.get("sito", "")),
+            "ranges": ranges,
+            "share": entry.get("quota", 0),
+        })
+    divisor = 0
+    for sponsor in sponsors:
+        divisor = math.gcd(divisor, sponsor["share"])
+    cycle = []
+    if divisor:
+        weights = [s["share"] // divisor for s in sponsors]
+        current = [0] * len(weights)
+        for _ in range(sum(weights)):
+            current = [c + w for c, w in zip(current, weights)]
+            best = max(range(len(current)), key=lambda i: (current[i], -i))
+            current[best] -= sum(weights)
+            cycle.append(best)
+    return sponsors, cycle
+
+
+def sponsor_for(card_number, sponsors, cycle):
+    for index, sponsor in enumerate(sponsors):
+        if any(first <= card_number <= last for first, last in sponsor["ranges"]):
+            return sponsors[index]
+    return sponsors[cycle[(card_number - 1) % len(cycle)]]
+
+
+def card(ctx, top, row, sponsor, series):
     left = mm(MARGIN_UM)
     ctx.set_source_rgb(0, 0, 0)
     outline(ctx, left + mm(3704), top + mm(529), mm(148167), mm(41010), mm(SCREEN_PX_UM))
@@ -82,9 +127,12 @@ def card(ctx, top, row, picture, series):
     ctx.fill()
     ctx.set_source_rgb(0, 0, 0)
     outline(ctx, *strip, mm(SCREEN_PX_UM))
+    picture = sponsor["logo"]
+    scale = min(mm(39688) / picture.get_width(), mm(9790) / picture.get_height())
     ctx.save()
-    ctx.translate(left + mm(5292), top + mm(42863))
-    ctx.scale(mm(39688) / picture.get_width(), mm(9790) / picture.get_height())
+    ctx.translate(left + mm(5292) + (mm(39688) - picture.get_width() * scale) / 2,
+                  top + mm(42863) + (mm(9790) - picture.get_height() * scale) / 2)
+    ctx.scale(scale, scale)
     ctx.set_source_surface(picture, 0, 0)
     ctx.paint()
     ctx.restore()
@@ -105,31 +153,32 @@ def card(ctx, top, row, picture, series):
     text(ctx, left + mm(127614), top + mm(43921), mm(9356), mm(3429), "Cartella")
     font(ctx, "Liberation Mono", 10, bold=True)
     text(ctx, left + mm(126471), top + mm(47890), mm(11113), mm(3895), str(row[0]))
+    business, contact, web = sponsor["lines"]
     font(ctx, "DejaVu Sans Condensed", 10, bold=True)
-    text(ctx, left + mm(56621), top + mm(43392), mm(54504), mm(4763), "Forno Girasole dal 1968")
+    text(ctx, left + mm(56621), top + mm(43392), mm(54504), mm(4763), business)
     font(ctx, "DejaVu Sans Condensed", 8, bold=True)
-    text(ctx, left + mm(56621), top + mm(48948), mm(25135), mm(3440), "Tel. 0123 456789")
-    text(ctx, left + mm(86482), top + mm(48948), mm(24680), mm(3429), "girasole.example")
-    ctx.rectangle(left + mm(86482), top + mm(48948) + mm(3000), ctx.text_extents("girasole.example").x_advance, 0.5)
+    text(ctx, left + mm(56621), top + mm(48948), mm(25135), mm(3440), contact)
+    text(ctx, left + mm(86482), top + mm(48948), mm(24680), mm(3429), web)
+    ctx.rectangle(left + mm(86482), top + mm(48948) + mm(3000), ctx.text_extents(web).x_advance, 0.5)
     ctx.fill()
     font(ctx, "Liberation Mono", 18, bold=True)
     text(ctx, left + mm(139955), top + mm(44186), mm(7959), mm(7408), series)
 
 
 def main():
-    store, picture_file, out = sys.argv[1:4]
-    count = int(sys.argv[4]) if len(sys.argv) > 4 else 6000
+    store, out = sys.argv[1:3]
+    count = int(sys.argv[3]) if len(sys.argv) > 3 else 6000
+    sponsors, cycle = sponsors_of(store)
     rows = sqlite3.connect(store).execute(
         "SELECT ID, " + ", ".join(f"Campo{i}" for i in range(1, 28))
         + f" FROM Cartelle ORDER BY ID LIMIT {count}").fetchall()
-    picture = cairo.ImageSurface.create_from_png(picture_file)
     surface = cairo.PDFSurface(out, mm(PAGE_W_UM), mm(PAGE_H_UM))
     ctx = cairo.Context(surface)
     pages = (len(rows) + CARDS_PER_PAGE - 1) // CARDS_PER_PAGE
     printed = datetime.datetime.now().strftime("%d/%m/%y %H:%M:%S")
     for page in range(pages):
         for slot, row in enumerate(rows[page * CARDS_PER_PAGE:(page + 1) * CARDS_PER_PAGE]):
-            card(ctx, mm(MARGIN_UM + slot * BAND_UM), row, picture, "A")
+            card(ctx, mm(MARGIN_UM + slot * BAND_UM), row, sponsor_for(row[0], sponsors, cycle), "A")
         footer = mm(PAGE_H_UM - MARGIN_UM - FOOTER_UM)
         ctx.set_source_rgb(0.2, 0.2, 0.2)
         font(ctx, "Cabin", 10, italic=True)

@@ -4,11 +4,13 @@
 set -eu
 
 packages="cmake g++ make pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libqt6sql6-sqlite qt6-translations-l10n libgl-dev libcups2-dev libsqlite3-dev
+qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n libgl-dev libcups2-dev libsqlite3-dev
 libharfbuzz-dev ghostscript python3-cairo qpdf
 fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-inter fonts-cabin
 xvfb xauth poppler-utils sqlite3 xdg-utils python3-fusepy
 cups cups-client cups-filters printer-driver-cups-pdf
+libespeak-ng-dev espeak-ng-data qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
+chromium zbar-tools
 dpkg-dev desktop-file-utils appstream"
 
 missing=""

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Makes the README's pictures from the real programs: the main window as it
 # opens on a virtual display, page 1 of a card sheet as the tool writes it
-# to PDF, the tombola night's console on a laptop's screen of 1366x768 with
-# the hall's board on a second screen, and the night on one 4:3 screen
-# mirrored on a projector: the console, then the board shown over it. The
-# night runs under a window manager (openbox), as on a real desktop. They
-# land in docs/immagini/.
+# to PDF, the sponsor window and a card with a sponsor's strip (a business
+# invented for the picture), the tombola night's console on a laptop's
+# screen of 1366x768 with the hall's board on a second screen, and the night
+# on one 4:3 screen mirrored on a projector: the console, then the board
+# shown over it. The night runs under a window manager (openbox), as on a
+# real desktop. Last, the phones' page in headless Chromium on a phone-sized
+# screen. They land in docs/immagini/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -14,7 +16,7 @@ for package in xdotool x11-apps netpbm openbox; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" \
         || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
 done
-./scripts/build-release.sh numerella numerella-tool numerella-tabellone >/dev/null
+./scripts/build-release.sh numerella numerella-tool numerella-tabellone numerella-sponsor tst_webpage >/dev/null
 
 out=docs/immagini
 mkdir -p "$out"
@@ -50,6 +52,58 @@ xwd -id "$window" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/finestra-prin
 
 kill "$program"
 program=
+
+# An example sponsor, invented for the pictures: a bakery of no real town,
+# with a logo drawn here.
+/usr/bin/python3 - "$work/esempio.png" <<'PYTHON'
+import math
+import sys
+
+import cairo
+
+surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 480, 120)
+ctx = cairo.Context(surface)
+ctx.set_source_rgb(0.55, 0.30, 0.10)
+ctx.save()
+ctx.translate(60, 60)
+ctx.scale(1.5, 1)
+ctx.arc(0, 0, 34, 0, 2 * math.pi)
+ctx.restore()
+ctx.fill()
+ctx.set_source_rgb(0.95, 0.80, 0.50)
+ctx.set_line_width(5)
+for x in (38, 58, 78):
+    ctx.move_to(x, 42)
+    ctx.line_to(x + 10, 78)
+    ctx.stroke()
+ctx.set_source_rgb(0.55, 0.30, 0.10)
+ctx.select_font_face("DejaVu Serif", cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)
+ctx.set_font_size(44)
+ctx.move_to(130, 62)
+ctx.show_text("Forno")
+ctx.set_font_size(26)
+ctx.move_to(132, 96)
+ctx.show_text("di Esempio")
+surface.write_to_png(sys.argv[1])
+PYTHON
+cat >"$work/sponsor.json" <<'JSON'
+{"sponsor": [
+ {"nome": "Forno di Esempio", "logo": "esempio.png", "attivita": "Forno di Esempio dal 1990",
+  "contatti": "Tel. 0000 000000", "sito": "forno.example", "quota": 1}
+]}
+JSON
+(cd "$work" && "$tool" cards --da 1 --a 1 --series A --pdf sponsor.pdf)
+# The first card, at 150 dots per inch: the band from the margin, frame included.
+pdftoppm -png -r 150 -f 1 -l 1 -x 40 -y 22 -W 886 -H 322 -singlefile "$work/sponsor.pdf" "$out/cartella-sponsor"
+
+(cd "$work" && exec "$top/build/release/src/numerella-sponsor") 2>/dev/null &
+program=$!
+window=$(xdotool search --sync --onlyvisible --name '^Sponsor delle cartelle' | head -n 1)
+sleep 1   # let it paint
+xwd -id "$window" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/sponsor-finestra.png"
+kill "$program"
+program=
+rm "$work/sponsor.json"
 
 # Types numbers at whichever window has the keyboard, each with Enter. A
 # key sent by xdotool can stay held in the server: each is let go at once.
@@ -115,9 +169,17 @@ sleep 1
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-uno-schermo-sala.png"
 stopNight
 
+# The phones' page, 390x844, as the browser test leaves it: a game under
+# way, a card added by its player, a prize it won.
+NUMERELLA_SCREENSHOT="$top/$out/telefono.png" QT_QPA_PLATFORM=offscreen \
+    "$top/build/release/tests/tst_webpage" >/dev/null
+
 echo "$out/finestra-principale.png"
 echo "$out/cartelle-pagina-1.png"
+echo "$out/sponsor-finestra.png"
+echo "$out/cartella-sponsor.png"
 echo "$out/tabellone-console.png"
 echo "$out/tabellone-sala.png"
 echo "$out/tabellone-uno-schermo-console.png"
 echo "$out/tabellone-uno-schermo-sala.png"
+echo "$out/telefono.png"

@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/cartelle.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/run.h"
 #include "sheets/cardsheet.h"
 #include "store/cardgenerator.h"
@@ -141,7 +141,7 @@ private:
 void TestApp::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     m_startFolder = QDir::currentPath();
     widgets::setFailureSink([this](const QString &text) { m_messages.append(text); });
 }

@@ -1,5 +1,5 @@
 #include "board/cartellone.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "widgets/office2003.h"
 
 #include <QPointer>
@@ -50,7 +50,7 @@ QRgb innerBackground(StaticText *cell)
 
 void TestBoard::initTestCase()
 {
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     QVERIFY(buttonFace() != QColor(Qt::white));
 }
 
@@ -104,12 +104,12 @@ void TestBoard::cellFittedToCaption()
 void TestBoard::cellRefitsToItsFont()
 {
     StaticText cell(QStringLiteral("90"));
-    cell.setFont(report::fonts::font(QStringLiteral("Tahoma"), 12, true));
+    cell.setFont(base::fonts::font(QStringLiteral("Tahoma"), 12, true));
     const QFontMetrics small(cell.font());
     QCOMPARE(cell.size(), QSize(small.horizontalAdvance(QStringLiteral("90")) + 4,
                                 small.ascent() + small.descent() + 4));
     const QSize before = cell.size();
-    cell.setFont(report::fonts::font(QStringLiteral("Tahoma"), 25, true));
+    cell.setFont(base::fonts::font(QStringLiteral("Tahoma"), 25, true));
     QVERIFY(cell.width() > before.width());
     QVERIFY(cell.height() > before.height());
     cell.setCaption(QStringLiteral("1"));

@@ -1,4 +1,4 @@
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/painter.h"
 #include "report/run.h"
 #include "sheets/boardsheet.h"
@@ -14,7 +14,7 @@ class TestBoardSheet : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { fonts::loadApplicationFonts(); }
+    void initTestCase() { base::fonts::loadApplicationFonts(); }
     void cells_data();
     void cells();
     void everyCellShowsItsNumber();

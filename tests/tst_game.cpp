@@ -8,7 +8,7 @@
 #include "bruteforcegame.h"
 #include "gamefixtures.h"
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/pdfexport.h"
 #include "report/render.h"
 #include "sheets/verbalesheet.h"
@@ -283,7 +283,7 @@ private:
 
 void TestGame::initTestCase()
 {
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
 }
 
 void TestGame::init()

@@ -1,9 +1,11 @@
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/pdfexport.h"
 #include "report/render.h"
 #include "report/run.h"
+#include "sheets/boardsheet.h"
 #include "sheets/cardsheet.h"
+#include "sheets/verbalesheet.h"
 #include "testpipeline.h"
 
 #include <QBuffer>
@@ -31,6 +33,9 @@ private slots:
     void repeatedBandsDrawnThroughOneForm();
     void failuresReported_data();
     void failuresReported();
+    void sponsorStripsShareFormsAndPictures();
+    void textSurvivesThePrintFilters_data();
+    void textSurvivesThePrintFilters();
 
 private:
     QString write(const ReportRun &run, const QList<int> &pages);
@@ -105,11 +110,11 @@ QList<Word> words(const QString &bboxHtml)
 
 void TestPdfExport::initTestCase()
 {
-    for (const char *tool : {"pdfinfo", "pdftotext", "pdffonts", "qpdf"}) {
+    for (const char *tool : {"pdfinfo", "pdftotext", "pdffonts", "qpdf", "gs"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("%1 is needed to read the PDFs back").arg(QLatin1String(tool))));
     }
-    fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     QVERIFY(m_folder.isValid());
 }
 
@@ -302,6 +307,110 @@ void TestPdfExport::failuresReported()
     } catch (const Failure &failure) {
         QVERIFY(!failure.message().isEmpty());
     }
+}
+
+namespace {
+
+sheets::Sponsor sponsor(const QString &name, const QString &cards, int share, QColor colour)
+{
+    sheets::Sponsor result;
+    result.name = result.businessLine = name;
+    result.cards = cards;
+    result.share = share;
+    result.logo = QImage(120, 30, QImage::Format_RGB32);
+    result.logo.fill(colour);
+    return result;
+}
+
+} // namespace
+
+// With the sponsors' rotation on, each strip is one form, drawn on every
+// card that carries it, and each logo one picture: printing 6000 cards
+// stays as light as printing one strip.
+void TestPdfExport::sponsorStripsShareFormsAndPictures()
+{
+    sheets::SponsorPlan plan;
+    plan.sponsors = {sponsor(QStringLiteral("Bar"), QStringLiteral("1-5, 21-25"), 0, Qt::red),
+                     sponsor(QStringLiteral("Ferramenta"), QString(), 2, Qt::green),
+                     sponsor(QStringLiteral("Fiori"), QString(), 1, Qt::blue)};
+    TablePipeline pipeline = cards(30);
+    ReportRun report(sheets::cardSheetLayout(plan), &pipeline);
+    report.layoutAll();
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    writePdf(report, allPages(report), buffer);
+    const QByteArray pdf = buffer.data();
+    // Three strips and the footer; three logos.
+    QCOMPARE(pdf.count("/Subtype /Form"), 4);
+    QCOMPARE(pdf.count("/Subtype /Image"), 3);
+}
+
+void TestPdfExport::textSurvivesThePrintFilters_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("cards") << "cards" << QStringList{"Pagina 1 di 3", "Stampato il", "Cartella", "Tombola", "27"};
+    QTest::newRow("board") << "board" << QStringList{"TABELLONE", "Stampato il", "45", "90"};
+    QTest::newRow("verbale") << "verbale" << QStringList{"VERBALE DI ESTRAZIONE", "Cinquina", "47", "Pagina 1 di 1"};
+}
+
+// A PDF printer's filters run our file through Ghostscript's PostScript
+// writer and back to PDF, which keeps no ToUnicode map: the text must come
+// back from the glyphs' names, and every face stay outlines (a face turned
+// into bitmap glyphs comes back as Type 3).
+void TestPdfExport::textSurvivesThePrintFilters()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, texts);
+
+    TablePipeline pipeline = cards(cardCount);
+    Layout board = sheets::boardSheetLayout();
+    std::unique_ptr<ReportRun> report;
+    std::shared_ptr<const sheets::VerbaleRows> rows;
+    if (sheet == u"cards") {
+        report = std::make_unique<ReportRun>(sheets::cardSheetLayout(), &pipeline);
+    } else if (sheet == u"board") {
+        report = sheets::boardSheetRuns(board)();
+    } else {
+        game::VerbaleData data;
+        data.started = QDateTime(QDate(2026, 12, 12), QTime(21, 0));
+        data.place = QStringLiteral("Oratorio San Rocco");
+        data.numbers = {{47, data.started}, {5, data.started.addSecs(60)}};
+        game::VerbaleData::AwardLine award;
+        award.title = QStringLiteral("Cinquina");
+        award.prize = game::Prize::Cinquina;
+        award.extraction = 2;
+        award.number = 5;
+        award.winners = {{12, 1, 5, 2}};
+        data.awards = {award};
+        rows = std::make_shared<const sheets::VerbaleRows>(data);
+        report = sheets::verbaleSheetRuns(rows)();
+    }
+    report->layoutAll();
+    const QString pdf = write(*report, allPages(*report));
+    // Poppler reads our own file without a complaint (a form whose resources
+    // list itself gave "Loop in Resources").
+    const QString ours = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("/dev/null")});
+    QVERIFY2(ours.trimmed().isEmpty(), qPrintable(ours));
+    const QString postScript = m_folder.filePath(QStringLiteral("filtered.ps"));
+    const QString again = m_folder.filePath(QStringLiteral("filtered.pdf"));
+    int exitCode = -1;
+    const QString toPostScript = run(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                                           "-sDEVICE=ps2write", "-dLanguageLevel=2",
+                                                           "-r300", "-o", postScript, pdf}, &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(toPostScript));
+    const QString toPdf = run(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                                    "-sDEVICE=pdfwrite", "-o", again, postScript}, &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(toPdf));
+
+    const QString fonts = run(QStringLiteral("pdffonts"), {again});
+    QVERIFY2(!fonts.contains(QStringLiteral("Type 3")), qPrintable(fonts));
+    const QString text = run(QStringLiteral("pdftotext"), {again, QStringLiteral("-")});
+    QVERIFY2(!text.contains(QStringLiteral("Bad bounding box")) && !text.contains(QStringLiteral("Syntax")),
+             qPrintable(text));
+    for (const QString &expected : texts)
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
 }
 
 QTEST_MAIN(TestPdfExport)

@@ -1,4 +1,5 @@
 #include "base/outputfile.h"
+#include "sponsorfixture.h"
 #include "store/cardgenerator.h"
 #include "testfiles.h"
 
@@ -65,6 +66,8 @@ private slots:
     void tightLimitsEndInAWord();
     void caseInsensitiveDisk_data();
     void caseInsensitiveDisk();
+    void sponsorsReadBackAsReported_data();
+    void sponsorsReadBackAsReported();
 
 private:
     struct Result
@@ -216,6 +219,14 @@ void TestPdfTool::badArguments_data()
     QTest::newRow("count not a number") << QStringList{"cards", "--pdf", "x.pdf", "--count", "tre"};
     QTest::newRow("count without value") << QStringList{"cards", "--pdf", "x.pdf", "--count"};
     QTest::newRow("unknown option") << QStringList{"cards", "--pdf", "x.pdf", "--colour"};
+    QTest::newRow("from without to") << QStringList{"cards", "--pdf", "x.pdf", "--da", "5"};
+    QTest::newRow("to before from") << QStringList{"cards", "--pdf", "x.pdf", "--da", "9", "--a", "5"};
+    QTest::newRow("count with a range") << QStringList{"cards", "--pdf", "x.pdf", "--count", "5", "--da", "1", "--a", "5"};
+    QTest::newRow("range above 6000 cards") << QStringList{"cards", "--pdf", "x.pdf", "--da", "1", "--a", "6001"};
+    QTest::newRow("card zero") << QStringList{"cards", "--pdf", "x.pdf", "--da", "0", "--a", "5"};
+    QTest::newRow("option given twice") << QStringList{"cards", "--pdf", "x.pdf", "--series", "A", "--series", "B"};
+    QTest::newRow("large print given twice") << QStringList{"cards", "--pdf", "x.pdf", "--grande", "--grande"};
+    QTest::newRow("nothing to write") << QStringList{"cards", "--grande"};
     QTest::newRow("board without --pdf") << QStringList{"board"};
     QTest::newRow("board with extra") << QStringList{"board", "--pdf", "x.pdf", "altro"};
 }
@@ -818,6 +829,57 @@ void TestPdfTool::caseInsensitiveDisk()
         QVERIFY(fileBytes(backing + QStringLiteral("/Cartelle.pdf")) != earlier);
     else
         QCOMPARE(fileBytes(backing + QStringLiteral("/Cartelle.pdf")), earlier);
+}
+
+void TestPdfTool::sponsorsReadBackAsReported_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("600 cards") << QStringList{"--count", "600"} << 1 << 600 << 120;
+    QTest::newRow("a second batch") << QStringList{"--da", "281", "--a", "333"} << 281 << 333 << 11;
+    QTest::newRow("large print") << QStringList{"--da", "45", "--a", "52", "--grande"} << 45 << 52 << 8;
+}
+
+// An evening with three sponsors: every printed card carries the strip of
+// the sponsor the report gives it, read back from the PDF as a viewer
+// reads it; the report counts exactly the cards printed.
+void TestPdfTool::sponsorsReadBackAsReported()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, pages);
+
+    QVERIFY(QFile::remove(m_store));
+    QVERIFY(store::writeCardStore(m_store, store::generateCards(600, 11), false));
+    QVERIFY(sponsorfixture::writeThreeSponsors(m_folder->path()));
+    const QString pdf = m_folder->filePath(QStringLiteral("sera.pdf"));
+    const QString reportPdf = m_folder->filePath(QStringLiteral("resoconto.pdf"));
+    const Result result = tool(QStringList{"cards", "--pdf", pdf, "--resoconto", "--resoconto-pdf", reportPdf}
+                               + options);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
+    QCOMPARE(pageCount(pdf), pages);
+    QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("Pagina %1 di %1").arg(pages)));
+
+    const QMap<int, QString> reported = sponsorfixture::cardsOfReport(result.output);
+    const QMap<int, QString> printed = sponsorfixture::cardsOfPdf(pdf);
+    QCOMPARE(printed.size(), last - first + 1);
+    QCOMPARE(printed.firstKey(), first);
+    QCOMPARE(printed.lastKey(), last);
+    QCOMPARE(printed, reported);
+    // The rule itself: ranges first, then the shares two to one.
+    if (first == 1) {
+        QCOMPARE(printed.value(50), QStringLiteral("Bar"));
+        QCOMPARE(printed.value(310), QStringLiteral("Bar"));
+        QCOMPARE(std::count(printed.cbegin(), printed.cend(), QStringLiteral("Ferramenta")), 354);
+        QCOMPARE(std::count(printed.cbegin(), printed.cend(), QStringLiteral("Fiori")), 176);
+    }
+    const QString report = pdfText(reportPdf, 1);
+    for (const QString &name : sponsorfixture::names())
+        QVERIFY2(report.contains(name), qPrintable(report));
 }
 
 QTEST_MAIN(TestPdfTool)

@@ -1,5 +1,5 @@
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/pipeline.h"
 #include "report/run.h"
 #include "report/ui/pageview.h"
@@ -207,7 +207,7 @@ private:
 
 void TestPreview::initTestCase()
 {
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
 }
 
 void TestPreview::cleanup()

@@ -1,8 +1,9 @@
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/run.h"
 #include "report/ui/printing.h"
 #include "sheets/cardsheet.h"
+#include "sponsorfixture.h"
 #include "testpipeline.h"
 
 #include <QApplication>
@@ -475,6 +476,7 @@ private slots:
     void cancelWithdrawsTheJob();
     void refusedJobIsReported();
     void choiceOutsideTheSheetIsReported();
+    void sponsorsReachThePrinter();
 
 private:
     // Prints the sheet through printRun with the dialog filled in as given;
@@ -487,7 +489,7 @@ private:
 
 void TestPrinting::initTestCase()
 {
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         m_whyNoCups = QStringLiteral("pdftotext (poppler-utils) reads the printed pages back");
     else if (const QString whyNot = m_cups.start(); !whyNot.isEmpty())
@@ -688,7 +690,10 @@ void TestPrinting::cancelWithdrawsTheJob()
 
 void TestPrinting::refusedJobIsReported()
 {
-    QVERIFY(m_cups.run(QStringLiteral("cupsreject"), {m_cups.queue()}));
+    // The whole reason reaches the user: CUPS's own words and what the
+    // queue's keeper wrote when stopping it.
+    const QString why = QStringLiteral("Carta finita nel vassoio 2, torno alle 21");
+    QVERIFY(m_cups.run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), why, m_cups.queue()}));
     CardSheet sheet(6 * cardsPerPage);
     const int before = newestJob(m_cups.queue());
     QString message;
@@ -701,6 +706,8 @@ void TestPrinting::refusedJobIsReported()
 
     QVERIFY2(message.startsWith(QStringLiteral("La stampante %1 ha rifiutato la stampa: ").arg(m_cups.queue())),
              qPrintable(message));
+    QVERIFY2(message.contains(m_cups.queue() + QStringLiteral("\" is not accepting jobs")), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(" (%1)").arg(why)), qPrintable(message));
     QCOMPARE(newestJob(m_cups.queue()), before);
 }
 
@@ -716,6 +723,29 @@ void TestPrinting::choiceOutsideTheSheetIsReported()
     }
     QCOMPARE(message, QStringLiteral("Le pagine scelte non sono nel documento, che va da pagina 1 a pagina 6"));
     QCOMPARE(newestJob(m_cups.queue()), before);
+}
+
+// 600 cards of an evening with three sponsors, printed as from the preview
+// to a PDF printer: every card on paper carries its sponsor's strip.
+void TestPrinting::sponsorsReachThePrinter()
+{
+    QTemporaryDir evening;
+    QVERIFY(sponsorfixture::writeThreeSponsors(evening.path()));
+    const sheets::SponsorPlan plan = sheets::loadSponsorPlan(evening.filePath(QStringLiteral("Data.prm")));
+    CardSheet sheet(600);
+    sheets::setSponsorStrips(sheet.layout, plan);
+    sheets::setSeriesLetter(sheet.layout, QStringLiteral("A"));
+
+    const int job = printThroughDialog(sheet, DialogChoice{});
+    QVERIFY(job > 0);
+    QCOMPARE(jobEnd(m_cups.queue(), job), IPP_JSTATE_COMPLETED);
+    const QString file = jobFile(m_cups.outFolder(), job);
+    QVERIFY(!file.isEmpty());
+
+    const QMap<int, QString> printed = sponsorfixture::cardsOfPdf(file);
+    QCOMPARE(printed.size(), 600);
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+        QCOMPARE(it.value(), plan.sponsors.at(plan.sponsorFor(it.key())).name);
 }
 
 QTEST_MAIN(TestPrinting)

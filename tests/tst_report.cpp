@@ -1,4 +1,4 @@
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/run.h"
 #include "report/textshaper.h"
 #include "testpipeline.h"
@@ -13,7 +13,7 @@ class TestReport : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { fonts::loadApplicationFonts(); }
+    void initTestCase() { base::fonts::loadApplicationFonts(); }
     void pageFilling_data();
     void pageFilling();
     void bandEndingOnTheLimitFits();

@@ -1,6 +1,6 @@
 #include "game/gamefile.h"
 #include "gamefixtures.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "tabellone/cardview.h"
 #include "tabellone/consolewindow.h"
 #include "tabellone/hallboardpainter.h"
@@ -98,7 +98,7 @@ private:
 
 void TestTabellone::initTestCase()
 {
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     QCoreApplication::setOrganizationName(QStringLiteral("NumerellaTest"));
     widgets::setFailureSink([this](const QString &text) { m_failures.append(text); });
 }

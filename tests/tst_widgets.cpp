@@ -1,4 +1,4 @@
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "widgets/linkfield.h"
 #include "widgets/office2003.h"
 #include "widgets/picturebutton.h"
@@ -128,7 +128,7 @@ private slots:
 void TestWidgets::initTestCase()
 {
     Q_INIT_RESOURCE(app);
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
 }
 
 void TestWidgets::countFieldStartsAtOneWithinItsLimits()
@@ -478,13 +478,13 @@ void TestWidgets::countFieldHeightIsOneLine()
 {
     QWidget parent;
     auto *field = new SpinEdit(&parent);
-    field->setFont(report::fonts::font(QStringLiteral("Courier New"), 18, true));
+    field->setFont(base::fonts::font(QStringLiteral("Courier New"), 18, true));
     field->setGeometry(19, 155, 151, 80);
     const int large = field->height();
     QVERIFY(large > field->fontMetrics().height());
     QVERIFY(large < 2 * field->fontMetrics().height());
 
-    field->setFont(report::fonts::font(QStringLiteral("Courier New"), 8));
+    field->setFont(base::fonts::font(QStringLiteral("Courier New"), 8));
     QVERIFY(field->height() < large);
     QVERIFY(field->height() > field->fontMetrics().height());
     QCOMPARE(field->width(), 151);
@@ -760,7 +760,7 @@ void TestWidgets::statusBarCutsTextWithoutEllipsis()
 {
     StatusBar bar;
     QCOMPARE(bar.height(), 20);
-    bar.setFont(report::fonts::font(QStringLiteral("Tahoma"), 8));
+    bar.setFont(base::fonts::font(QStringLiteral("Tahoma"), 8));
     bar.resize(120, 20);
     // Full blocks join into one dark band wherever text is drawn, so an
     // ellipsis would show as a gap and the insets as light columns.

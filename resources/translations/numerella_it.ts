@@ -561,4 +561,115 @@
         <translation>Un clic su un numero lo inserisce come estratto</translation>
     </message>
 </context>
+<context>
+    <name>sponsor::SponsorWindow</name>
+    <message>
+        <source> parte</source>
+        <translation> parte</translation>
+    </message>
+    <message>
+        <source> parti</source>
+        <translation> parti</translation>
+    </message>
+    <message>
+        <source>Aggiungi</source>
+        <translation>Aggiungi</translation>
+    </message>
+    <message>
+        <source>Cartelle che la portano</source>
+        <translation>Cartelle che la portano</translation>
+    </message>
+    <message>
+        <source>Chiudi</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Contatti</source>
+        <translation>Contatti</translation>
+    </message>
+    <message>
+        <source>Immagini (*.png *.jpg *.jpeg *.svg)</source>
+        <translation>Immagini (*.png *.jpg *.jpeg *.svg)</translation>
+    </message>
+    <message>
+        <source>Impossibile copiare il logo in &apos;%1&apos;</source>
+        <translation>Impossibile copiare il logo in &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>La cartella stampata, a grandezza naturale:</source>
+        <translation>La cartella stampata, a grandezza naturale:</translation>
+    </message>
+    <message>
+        <source>Le cartelle</source>
+        <translation>Le cartelle</translation>
+    </message>
+    <message>
+        <source>Logo (PNG, JPEG o SVG)</source>
+        <translation>Logo (PNG, JPEG o SVG)</translation>
+    </message>
+    <message>
+        <source>Nome nel resoconto</source>
+        <translation>Nome nel resoconto</translation>
+    </message>
+    <message>
+        <source>Non entra: %1 mm in uno spazio di %2 mm</source>
+        <translation>Non entra: %1 mm in uno spazio di %2 mm</translation>
+    </message>
+    <message>
+        <source>Nuovo sponsor</source>
+        <translation>Nuovo sponsor</translation>
+    </message>
+    <message>
+        <source>Prima riga</source>
+        <translation>Prima riga</translation>
+    </message>
+    <message>
+        <source>Riduci a %1 punti</source>
+        <translation>Riduci a %1 punti</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Scegli il logo</source>
+        <translation>Scegli il logo</translation>
+    </message>
+    <message>
+        <source>Scegli il logo...</source>
+        <translation>Scegli il logo...</translation>
+    </message>
+    <message>
+        <source>Sito</source>
+        <translation>Sito</translation>
+    </message>
+    <message>
+        <source>Sponsor</source>
+        <translation>Sponsor</translation>
+    </message>
+    <message>
+        <source>Sponsor delle cartelle - %1</source>
+        <translation>Sponsor delle cartelle - %1</translation>
+    </message>
+    <message>
+        <source>Striscia della cartella</source>
+        <translation>Striscia della cartella</translation>
+    </message>
+    <message>
+        <source>Togli</source>
+        <translation>Togli</translation>
+    </message>
+    <message>
+        <source>Una quota delle altre</source>
+        <translation>Una quota delle altre</translation>
+    </message>
+    <message>
+        <source>nessuno</source>
+        <translation>nessuno</translation>
+    </message>
+    <message>
+        <source>per esempio 1-200, 401-450</source>
+        <translation>per esempio 1-200, 401-450</translation>
+    </message>
+</context>
 </TS>

@@ -2,7 +2,7 @@
 
 #include "app/resources.h"
 #include "board/cartellone.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/ui/previewwindow.h"
 #include "sheets/boardsheet.h"
 #include "sheets/cardsheet.h"
@@ -32,7 +32,7 @@ const char statusNotice[] = QT_TR_NOOP(
 
 QFont windowFont(const QString &family, qreal pointSize, bool bold = false)
 {
-    QFont font = report::fonts::font(family, pointSize, bold);
+    QFont font = base::fonts::font(family, pointSize, bold);
     font.setHintingPreference(QFont::PreferDefaultHinting);
     return font;
 }

@@ -2,7 +2,7 @@
 #include "app/cartelle.h"
 #include "app/resources.h"
 #include "board/cartellone.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/translations.h"
 
 #include <QIcon>
@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     // Lets the desktop match the windows to the installed menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.numerella.Numerella"));
     report::installItalianTranslations(application);
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
 
     app::ensureResources();
     QApplication::setWindowIcon(programIcon());

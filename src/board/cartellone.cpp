@@ -1,6 +1,6 @@
 #include "board/cartellone.h"
 
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "widgets/office2003.h"
 
 #include <QKeyEvent>
@@ -14,7 +14,7 @@ namespace {
 
 QFont windowFont(const QString &family, qreal pointSize, bool bold)
 {
-    QFont font = report::fonts::font(family, pointSize, bold);
+    QFont font = base::fonts::font(family, pointSize, bold);
     font.setHintingPreference(QFont::PreferDefaultHinting);
     return font;
 }

@@ -30,4 +30,11 @@ const Element *Layout::find(const QString &elementName) const
     return const_cast<Layout *>(this)->find(elementName);
 }
 
+const Band &Layout::detailVersion(int version) const
+{
+    if (version >= 1 && version <= detailVersions.size())
+        return detailVersions.at(version - 1);
+    return detail;
+}
+
 } // namespace report

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // A banded report layout held as plain data. All geometry is in thousandths
 // of a millimetre (um below), measured from the top-left corner of the band
 // that holds the element; every band starts at the left page margin.
@@ -32,9 +34,13 @@ enum class HAlign { Left, Center };
 
 enum class SystemValueKind { PrintDateTime, PageSetDescription };
 
+// Pictures lie on white paper or on a white shape: an exporter may flatten
+// a picture's transparent parts onto white.
 enum class PictureMode {
     StretchAnd,          // fills the box, combined with a logical AND over what lies beneath
     NaturalCenterClip,   // 96 pixels per inch, centred in the box, clipped to it
+    Fit,                 // as large as the box allows, keeping its proportions, centred;
+                         // its transparent parts show what lies beneath
 };
 
 struct FontStyle
@@ -99,7 +105,20 @@ struct Layout
     Band detail;
     Band footer;
 
-    // The element of that name in any band, or nullptr.
+    // Other versions of the detail band, each as high as the detail band: a
+    // row prints the version that versionFor picks from its value of
+    // versionField (0 the detail band itself, n the n-th of these). Without
+    // versionFor every row prints the detail band.
+    QList<Band> detailVersions;
+    QString versionField;
+    std::function<int(const QString &value)> versionFor;
+
+    // The detail band or one of its versions; the detail band for a number
+    // that names none.
+    const Band &detailVersion(int version) const;
+
+    // The element of that name in any band (a detail element in the detail
+    // band itself), or nullptr.
     Element *find(const QString &elementName);
     const Element *find(const QString &elementName) const;
 };

@@ -49,7 +49,17 @@ struct BandSpan
     qsizetype first = 0;    // index into Page::commands
     qsizetype count = 0;
     QPointF originMm;       // the band's top-left corner on the paper
+    // The layout's band the commands come from, owned by the page's layout.
+    // Everything but its data texts and system values is the same wherever
+    // that band is drawn.
+    const Band *band = nullptr;
 };
+
+// Where a picture command's picture lies on the paper, in mm: its box when
+// stretched, else centred on the box at its natural size (96 pixels per
+// inch) or as large as the box allows. A natural picture larger than the box
+// is clipped to it.
+QRectF pictureRectMm(const Command &command);
 
 struct Page
 {

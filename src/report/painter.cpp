@@ -1,5 +1,7 @@
 #include "report/painter.h"
 
+#include "report/lineplacement.h"
+
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -13,7 +15,6 @@ namespace report {
 namespace {
 
 constexpr qreal mmPerInch = 25.4;
-constexpr qreal pointsPerInch = 72;
 constexpr qreal screenDpi = 96;
 
 // A stroke of the given width lying wholly inside the rectangle.
@@ -104,54 +105,47 @@ void PagePainter::paintRect(QPainter &painter, const Command &command)
 void PagePainter::paintText(QPainter &painter, const Command &command)
 {
     const QRectF rect = toDevice(command.box);
-    qreal top = rect.top();
+    QRectF textBox = command.box;
 
     if (command.borderPt > 0) {
-        // Border weights are in points, at least one device pixel, drawn inward.
-        const qreal width = std::max<qreal>(1, command.borderPt * m_device->logicalDpiY()
-                                                   / pointsPerInch);
+        const qreal widthMm = borderWidthMm(command.borderPt, 1 / m_dotsPerMmY);
+        const qreal width = widthMm * m_dotsPerMmY;
         m_batch.addOutline(painter, snapped(strokeInside(rect, width)), width);
-        top += width;
+        textBox.setTop(textBox.top() + widthMm);
     }
 
     const TextShaper::Face &face = m_shaper.face(*command.font);
-    const qreal lineStep = command.lineHeightMm * m_dotsPerMmY;
     // Half a device pixel, or a twentieth of a millimetre on fine devices,
     // where a fitted box meets glyphs drawn at the device's resolution.
-    const qreal tolerance = std::max(0.5, 0.05 * m_dotsPerMmX);
+    const qreal toleranceMm = std::max(0.5 / m_dotsPerMmX, 0.05);
 
     for (qsizetype i = 0; i < command.lines.size(); ++i) {
         const QString &text = command.lines.at(i);
         if (text.isEmpty())
             continue;
         const TextShaper::Line line = m_shaper.shape(*command.font, text);
-        const qreal width = line.width * m_textScale;
-        const qreal x = command.align == HAlign::Center
-                            ? rect.center().x() - width / 2 : rect.left();
-        const qreal baseline = top + i * lineStep + face.ascent * m_textScale;
-        const QPointF origin = m_wholeUnits ? QPointF(std::round(x), std::round(baseline))
-                                            : QPointF(x, baseline);
+        const PlacedLine placed = placeLine(textBox, command.align, face, line, int(i),
+                                            command.lineHeightMm, toleranceMm);
+        const QPointF exact(placed.originMm.x() * m_dotsPerMmX, placed.originMm.y() * m_dotsPerMmY);
+        const QPointF origin = m_wholeUnits ? QPointF(std::round(exact.x()), std::round(exact.y()))
+                                            : exact;
+        const QRectF ink = toDevice(placed.inkMm).translated(origin - exact);
 
         // Clipping costs a save and a clip path on every device; most texts
         // fit their boxes, so clip only those whose glyphs reach outside.
-        const QRectF ink(origin + line.ink.topLeft() * m_textScale, line.ink.size() * m_textScale);
-        const bool fits = x >= rect.left() - tolerance
-                          && x + width <= rect.right() + tolerance
-                          && ink.left() >= rect.left() - tolerance
-                          && ink.right() <= rect.right() + tolerance
-                          && ink.bottom() <= rect.bottom() + tolerance;
         // An underlined text goes out at once, together with its line.
-        if (fits && !command.font->underline) {
+        if (placed.fits && !command.font->underline) {
             m_batch.addText(painter, line, origin, command.font->color, rect.united(ink));
             continue;
         }
         m_batch.flushUnder(painter, rect.united(ink));
         painter.save();
-        if (!fits)
+        if (!placed.fits)
             painter.setClipRect(rect, Qt::IntersectClip);
         painter.setPen(command.font->color);
         if (command.font->underline) {
-            const QRectF underline(x, origin.y() + face.underlineOffset * m_textScale, width,
+            const QRectF underline(exact.x(), origin.y() + face.underlineOffset * m_textScale,
+                                   placed.widthMm * m_dotsPerMmX,
                                    std::max<qreal>(1, face.underlineWidth * m_textScale));
             painter.fillRect(snapped(underline), command.font->color);
         }
@@ -169,30 +163,24 @@ void PagePainter::paintPicture(QPainter &painter, const Command &command)
         return;
     const QImage &image = *command.picture;
     const QRectF rect = toDevice(command.box);
+    const QRectF target = toDevice(pictureRectMm(command));
 
+    painter.save();
     switch (command.pictureMode) {
     case PictureMode::StretchAnd:
-        painter.save();
         // Raster devices can combine by AND; on paper-like devices the picture
         // lies over white, where AND gives the picture itself.
         if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster)
             painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        painter.drawImage(rect, image);
-        painter.restore();
         break;
-
-    case PictureMode::NaturalCenterClip: {
-        const QSizeF natural(image.width() * m_screenPixel, image.height() * m_screenPixel);
-        const QRectF target(rect.center().x() - natural.width() / 2,
-                            rect.center().y() - natural.height() / 2,
-                            natural.width(), natural.height());
-        painter.save();
+    case PictureMode::NaturalCenterClip:
         painter.setClipRect(rect, Qt::IntersectClip);
-        painter.drawImage(target, image);
-        painter.restore();
+        break;
+    case PictureMode::Fit:
         break;
     }
-    }
+    painter.drawImage(target, image);
+    painter.restore();
 }
 
 } // namespace report

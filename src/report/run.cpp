@@ -1,5 +1,6 @@
 #include "report/run.h"
 
+#include "report/lineplacement.h"
 #include "report/paper.h"
 
 #include <QRegularExpression>
@@ -42,11 +43,17 @@ ReportRun::ReportRun(const Layout &layout, const DataPipeline *pipeline,
     // Without data the detail band prints once: the board is one page.
     m_bandCount = m_pipeline ? m_pipeline->rowCount() : 1;
 
-    for (const Element &element : m_layout->detail.elements) {
-        m_fieldIndexes.append(element.kind == ElementKind::DataText && m_pipeline
-                                  ? m_pipeline->fieldIndex(element.field)
-                                  : -1);
+    for (int version = 0; version <= m_layout->detailVersions.size(); ++version) {
+        QList<int> indexes;
+        for (const Element &element : m_layout->detailVersion(version).elements) {
+            indexes.append(element.kind == ElementKind::DataText && m_pipeline
+                               ? m_pipeline->fieldIndex(element.field)
+                               : -1);
+        }
+        m_fieldIndexes.append(indexes);
     }
+    if (m_pipeline && m_layout->versionFor)
+        m_versionField = m_pipeline->fieldIndex(m_layout->versionField);
 }
 
 bool ReportRun::layoutSome(int maxBands)
@@ -94,23 +101,31 @@ Page ReportRun::page(int index) const
     const int firstBand = m_pageFirstBand.at(index);
     const int endBand = index + 1 < pageCount() ? m_pageFirstBand.at(index + 1) : m_bandCount;
 
-    appendElements(page, layout.header, toMm(layout.marginTopUm), -1);
+    const QList<int> noFields;
+    appendElements(page, layout.header, noFields, toMm(layout.marginTopUm), -1);
     int topUm = layout.marginTopUm + layout.header.heightUm;
     for (int band = firstBand; band < endBand; ++band) {
-        appendElements(page, layout.detail, toMm(topUm), m_pipeline ? band : -1);
+        const int row = m_pipeline ? band : -1;
+        int version = 0;
+        if (m_versionField >= 0 && row >= 0)
+            version = layout.versionFor(m_pipeline->text(row, m_versionField));
+        if (version < 0 || version > layout.detailVersions.size())
+            version = 0;
+        appendElements(page, layout.detailVersion(version), m_fieldIndexes.at(version), toMm(topUm),
+                       row);
         topUm += layout.detail.heightUm;
     }
-    appendElements(page, layout.footer,
+    appendElements(page, layout.footer, noFields,
                    toMm(layout.paperHeightUm - layout.marginBottomUm - layout.footer.heightUm), -1);
     return page;
 }
 
-void ReportRun::appendElements(Page &page, const Band &band, qreal topMm, int row) const
+void ReportRun::appendElements(Page &page, const Band &band, const QList<int> &fieldIndexes,
+                               qreal topMm, int row) const
 {
     TextShaper &measure = m_shaper;
     const qreal leftMm = toMm(m_layout->marginLeftUm);
-    const bool isDetail = &band == &m_layout->detail;
-    page.bands.append(BandSpan{page.commands.size(), band.elements.size(), QPointF(leftMm, topMm)});
+    page.bands.append(BandSpan{page.commands.size(), band.elements.size(), QPointF(leftMm, topMm), &band});
 
     for (qsizetype i = 0; i < band.elements.size(); ++i) {
         const Element &element = band.elements.at(i);
@@ -140,7 +155,7 @@ void ReportRun::appendElements(Page &page, const Band &band, qreal topMm, int ro
 
         case ElementKind::DataText: {
             command.kind = Command::Kind::Text;
-            const int field = isDetail ? m_fieldIndexes.at(i) : -1;
+            const int field = fieldIndexes.value(i, -1);
             const QString text = (m_pipeline && row >= 0 && field >= 0)
                                      ? m_pipeline->text(row, field) : QString();
             command.lines = QStringList{text};
@@ -158,9 +173,8 @@ void ReportRun::appendElements(Page &page, const Band &band, qreal topMm, int ro
             // The box takes the size of its text, keeping its left edge or its centre.
             const qreal widthMm = measure.widthMm(element.font, text);
             const qreal heightMm = measure.lineHeightMm(element.font);
-            const qreal left = element.align == HAlign::Center
-                                   ? command.box.center().x() - widthMm / 2 : command.box.left();
-            command.box = QRectF(left, command.box.top(), widthMm, heightMm);
+            command.box = QRectF(lineLeftMm(command.box, element.align, widthMm), command.box.top(),
+                                 widthMm, heightMm);
             break;
         }
 

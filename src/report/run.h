@@ -51,13 +51,15 @@ public:
     static QString pageSetDescription(int pageNumber, int pageCount);
 
 private:
-    void appendElements(Page &page, const Band &band, qreal topMm, int row) const;
+    void appendElements(Page &page, const Band &band, const QList<int> &fieldIndexes, qreal topMm,
+                        int row) const;
     QString systemValueText(const Element &element, int pageNumber) const;
 
     std::shared_ptr<const Layout> m_layout;
     const DataPipeline *m_pipeline = nullptr;
     QString m_printDateTimeText;
-    QList<int> m_fieldIndexes;         // per detail element, for data texts
+    QList<QList<int>> m_fieldIndexes;  // per detail version and element, for data texts
+    int m_versionField = -1;
     int m_bandCount = 0;               // detail bands the run prints
     int m_bandsLaidOut = 0;
     bool m_laidOut = false;

@@ -1,6 +1,6 @@
 #include "report/textshaper.h"
 
-#include "report/fonts.h"
+#include "base/fonts.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -42,10 +42,12 @@ TextShaper::Entry &TextShaper::entry(const FontStyle &style)
     auto entry = std::make_unique<Entry>();
     Face &face = entry->face;
     face.style = style;
-    face.font = QFont(fonts::font(style), &m_device);
+    face.font = QFont(base::fonts::font(style.family, style.pointSize, style.bold, style.italic,
+                                        style.underline),
+                      &m_device);
     face.raw = QRawFont::fromFont(face.font);
     const QFontMetricsF metrics(face.font, &m_device);
-    const fonts::VerticalMetrics named = fonts::verticalMetrics(style.family);
+    const base::fonts::VerticalMetrics named = base::fonts::verticalMetrics(style.family);
     if (named.ascentEm > 0) {
         const qreal em = style.pointSize * dotsPerInch / pointsPerInch;
         face.ascent = named.ascentEm * em;
@@ -152,7 +154,9 @@ TextShaper::Line TextShaper::shape(const FontStyle &style, const QString &text)
             line.ink |= bounds.translated(positions.at(i));
         }
     }
-    if (!simple)
+    // Kept too: the numbers of the cells, a few short texts that come back
+    // fifteen times on every card.
+    if (!simple || text.size() <= 2)
         entry.laidOut.insert(text, line);
     return line;
 }

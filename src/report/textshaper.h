@@ -63,7 +63,8 @@ public:
     // Texts that need a full text layout are kept once shaped: the same
     // texts come back on every band and page. Plain Latin texts are set from
     // the face's own tables each time, which costs less than keeping all of
-    // them (6000 card numbers) would cost in memory.
+    // them (6000 card numbers) would cost in memory; but for texts of one
+    // or two characters, the cells' numbers, which are few and met often.
     Line shape(const FontStyle &style, const QString &text);
 
     qreal widthMm(const FontStyle &style, const QString &text);

@@ -5,7 +5,10 @@
 #include "sheets/resources.h"
 #include "store/cardstore.h"
 
+#include <QDate>
+#include <QtMath>
 #include <QImage>
+#include <QLocale>
 
 #include <array>
 
@@ -87,8 +90,9 @@ report::Layout cardSheetLayout()
     logo.name = QStringLiteral("ppImage1");
     logo.kind = ElementKind::Picture;
     logo.box = {5292, 42863, 39688, 9790};
-    logo.picture = QImage(QStringLiteral(":/sheets/logo.png"));
-    logo.pictureMode = report::PictureMode::StretchAnd;
+    logo.picture = QImage(QStringLiteral(":/sheets/tombola.png"));
+    // Organisers' logos come in any proportions and colours.
+    logo.pictureMode = report::PictureMode::Fit;
     elements.append(logo);
 
     elements.append(shape("ppShape4", ElementKind::RoundRect, {124884, 42863, 24871, 10054}, true));
@@ -105,12 +109,12 @@ report::Layout cardSheetLayout()
 
     Element business = text("ppMemo1", ElementKind::TextBlock, {56621, 43392, 54504, 4763},
                             font("Tahoma", 10, true));
-    business.text = QString::fromUtf8(advertBusinessLine);
+    business.text = QString::fromUtf8(neutralBusinessLine);
     elements.append(business);
 
     Element webLink = text("ppLabel2", ElementKind::Label, {86482, 48948, 24680, 3429},
                            font("Tahoma", 8, true, false, true));
-    webLink.text = QString::fromUtf8(advertWebLink);
+
     elements.append(webLink);
 
     elements.append(cell(27));
@@ -120,7 +124,7 @@ report::Layout cardSheetLayout()
 
     Element contact = text("ppLabel97", ElementKind::Label, {56621, 48948, 25135, 3440},
                            font("Tahoma", 8, true));
-    contact.text = QString::fromUtf8(advertContactLine);
+    contact.text = QLocale(QLocale::Italian, QLocale::Italy).toString(QDate::currentDate(), QStringLiteral("dd/MM/yyyy"));
     elements.append(contact);
 
     report::Band &footer = layout.footer;   // ppFooterBand1
@@ -148,6 +152,8 @@ report::Layout cardSheetLayout()
 void setSeriesLetter(report::Layout &layout, const QString &series)
 {
     layout.find(QStringLiteral("ppLabel93"))->text = series;
+    for (report::Band &version : layout.detailVersions)
+        version.find(QStringLiteral("ppLabel93"))->text = series;
 }
 
 QString seriesLetter(const report::Layout &layout)
@@ -155,18 +161,103 @@ QString seriesLetter(const report::Layout &layout)
     return layout.find(QStringLiteral("ppLabel93"))->text;
 }
 
-report::RunFactory cardSheetRuns(report::Layout &layout, store::DBPipeline &pipeline, int cardCount,
-                                 const QString &series)
+namespace {
+
+// A logo at the resolution print needs in its box, 300 dots per inch: a
+// printer's filters re-encode a picture wherever a page shows it, in time
+// that grows with its dots, so a larger one only costs time.
+QImage printedLogo(const QImage &logo, const report::BoxUm &box)
+{
+    constexpr qreal dotsPerUm = 300 / 25400.0;
+    const QSize needed(qCeil(box.width * dotsPerUm), qCeil(box.height * dotsPerUm));
+    const QSize fitted = logo.size().scaled(needed, Qt::KeepAspectRatio);
+    if (logo.isNull() || fitted.width() >= logo.width())
+        return logo;
+    return logo.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+report::Layout cardSheetLayout(const SponsorPlan &plan)
+{
+    report::Layout layout = cardSheetLayout();
+    setSponsorStrips(layout, plan);
+    return layout;
+}
+
+void setSponsorStrips(report::Layout &layout, const SponsorPlan &plan)
+{
+    layout.detailVersions.clear();
+    layout.versionFor = nullptr;
+    if (plan.sponsors.isEmpty())
+        return;
+    for (const Sponsor &sponsor : plan.sponsors) {
+        report::Band band = layout.detail;
+        // The large-print sheet sets the same strip larger: sizes follow.
+        const qreal scale = band.find(QStringLiteral("ppMemo1"))->font.pointSize / 10;
+        for (const StripLine &line : stripLines(sponsor)) {
+            report::Element *element = band.find(line.element);
+            element->text = line.text;
+            element->font.pointSize = line.font.pointSize * scale;
+        }
+        report::Element *logo = band.find(QStringLiteral("ppImage1"));
+        logo->picture = printedLogo(sponsor.logo, logo->box);
+        layout.detailVersions.append(band);
+    }
+    layout.versionField = QStringLiteral("ID");
+    layout.versionFor = [plan](const QString &id) {
+        bool ok = false;
+        const int card = id.toInt(&ok);
+        return ok ? plan.sponsorFor(card) + 1 : 0;
+    };
+}
+
+QString rangeSelectionQuery(const CardRange &cards)
+{
+    return QStringLiteral("SELECT * FROM CARTELLE WHERE ID >= %1 AND ID <= %2 ORDER BY ID")
+        .arg(cards.first)
+        .arg(cards.last);
+}
+
+SponsorPlan sponsorPlanOf(const store::DBPipeline &pipeline)
+{
+    const store::Connection &connection = *pipeline.dataSet()->connection();
+    QString path = connection.databaseFile();
+    if (path.isEmpty())
+        path = store::connectionStringValue(connection.connectionString(), u"Data Source");
+    return loadSponsorPlan(path);
+}
+
+namespace {
+
+report::RunFactory runsOf(report::Layout &layout, store::DBPipeline &pipeline, const QString &query,
+                          const QString &series)
 {
     store::QueryDataSet &selection = *pipeline.dataSet();
     selection.close();
-    selection.setCommandText(store::selectionQuery(cardCount));
+    selection.setCommandText(query);
     selection.open();
+    const SponsorPlan plan = sponsorPlanOf(pipeline);
+    setSponsorStrips(layout, plan);
     setSeriesLetter(layout, series);
     pipeline.prepare();
     return [sheet = layout, source = &pipeline] {
         return std::make_unique<report::ReportRun>(sheet, source);
     };
+}
+
+} // namespace
+
+report::RunFactory cardSheetRuns(report::Layout &layout, store::DBPipeline &pipeline, int cardCount,
+                                 const QString &series)
+{
+    return runsOf(layout, pipeline, store::selectionQuery(cardCount), series);
+}
+
+report::RunFactory cardSheetRuns(report::Layout &layout, store::DBPipeline &pipeline,
+                                 const CardRange &cards, const QString &series)
+{
+    return runsOf(layout, pipeline, rangeSelectionQuery(cards), series);
 }
 
 } // namespace sheets

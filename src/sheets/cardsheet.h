@@ -2,6 +2,7 @@
 
 #include "report/layout.h"
 #include "report/runfactory.h"
+#include "sheets/sponsors.h"
 
 #include <QString>
 
@@ -17,8 +18,16 @@ namespace sheets {
 // wherever a count is asked for (count field, numerella-tool).
 inline constexpr int maxCardCount = 6000;
 
-// The layout of ReportTombola; its series letter label ppLabel93 starts empty.
+// The layout of ReportTombola; its series letter label ppLabel93 starts
+// empty. Every card carries the neutral strip, or its sponsor's strip by
+// the plan's rule.
 report::Layout cardSheetLayout();
+report::Layout cardSheetLayout(const SponsorPlan &plan);
+
+// Gives the layout's cards their strips by the plan: the detail band holds
+// the neutral strip, and one version of it per sponsor holds that
+// sponsor's. Works on the card sheet and on the large-print sheet alike.
+void setSponsorStrips(report::Layout &layout, const SponsorPlan &plan);
 
 // The element that shows Campo<n> (1 to 27) of a card.
 QString cardCellElement(int campo);
@@ -29,17 +38,25 @@ QString seriesLetter(const report::Layout &layout);
 
 // The card sheet's runs: selects the cards with ID 1 to cardCount from the
 // store pipeline reads (its data set closed and opened again on the new
-// query), then writes series into layout as the letter every card prints.
-// Each call of the returned factory makes a run of the layout as it was
-// then, letter included, over pipeline, which must outlive those runs and
-// keep its selection meanwhile. A store failure is thrown before layout
-// changes.
+// query), gives them the strips of the sponsors set beside that store, then
+// writes series into layout as the letter every card prints. Each call of
+// the returned factory makes a run of the layout as it was then, strips and
+// letter included, over pipeline, which must outlive those runs and keep
+// its selection meanwhile. A store or sponsor failure is thrown before
+// layout changes.
 report::RunFactory cardSheetRuns(report::Layout &layout, store::DBPipeline &pipeline, int cardCount,
                                  const QString &series);
+// The same for the cards from cards.first to cards.last.
+report::RunFactory cardSheetRuns(report::Layout &layout, store::DBPipeline &pipeline,
+                                 const CardRange &cards, const QString &series);
 
-// The advert strip's fixed texts.
-inline constexpr char advertBusinessLine[] = "Forno Girasole dal 1968";
-inline constexpr char advertContactLine[] = "Tel. 0123 456789";
-inline constexpr char advertWebLink[] = "girasole.example";
+// The query that selects the cards of a range, lowest number first.
+QString rangeSelectionQuery(const CardRange &cards);
+
+// The sponsors set beside the store a pipeline reads.
+SponsorPlan sponsorPlanOf(const store::DBPipeline &pipeline);
+
+// The neutral strip's large line, over the date of printing.
+inline constexpr char neutralBusinessLine[] = "Tombola";
 
 } // namespace sheets

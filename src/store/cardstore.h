@@ -103,6 +103,7 @@ class QueryDataSet
 public:
     explicit QueryDataSet(Connection *connection);
 
+    Connection *connection() const { return m_connection; }
     void setCommandText(const QString &sql) { m_commandText = sql; }
     QString commandText() const { return m_commandText; }
     void setReadLimits(const ReadLimits &limits) { m_limits = limits; }

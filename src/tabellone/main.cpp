@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "report/translations.h"
 #include "tabellone/consolewindow.h"
 
@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tabellone elettronico"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.numerella.Tabellone"));
     report::installItalianTranslations(application);
-    report::fonts::loadApplicationFonts();
+    base::fonts::loadApplicationFonts();
     QApplication::setWindowIcon(programIcon());
 
     auto *console = new tabellone::ConsoleWindow;

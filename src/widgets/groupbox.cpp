@@ -1,6 +1,6 @@
 #include "widgets/groupbox.h"
 
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "widgets/textline.h"
 
 #include <QPainter>
@@ -16,14 +16,14 @@ QRect GroupBox::frameRect() const
 {
     // One pixel above the middle, so that the dark and the light line of the
     // etched pair straddle it.
-    const int top = report::fonts::lineMetrics(font()).height() / 2 - 1;
+    const int top = base::fonts::lineMetrics(font()).height() / 2 - 1;
     return rect().adjusted(0, top, 0, 0);
 }
 
 QRect GroupBox::captionRect() const
 {
     return QRect(captionIndent, 0, fontMetrics().horizontalAdvance(title()),
-                 report::fonts::lineMetrics(font()).height());
+                 base::fonts::lineMetrics(font()).height());
 }
 
 void GroupBox::paintEvent(QPaintEvent *)

@@ -1,6 +1,6 @@
 #include "widgets/label.h"
 
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "widgets/textline.h"
 
 #include <QEvent>
@@ -23,7 +23,7 @@ int Label::baseline() const
 QSize Label::sizeHint() const
 {
     return QSize(fontMetrics().horizontalAdvance(text()),
-                 report::fonts::lineMetrics(font()).height());
+                 base::fonts::lineMetrics(font()).height());
 }
 
 QSize Label::minimumSizeHint() const

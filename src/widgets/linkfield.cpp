@@ -1,6 +1,6 @@
 #include "widgets/linkfield.h"
 
-#include "report/fonts.h"
+#include "base/fonts.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -122,7 +122,7 @@ void LinkField::keepUnderlined()
 int LinkField::automaticHeight() const
 {
     // One line and QLineEdit's own margin of 1 px above and below it.
-    return report::fonts::lineMetrics(font()).height() + 2;
+    return base::fonts::lineMetrics(font()).height() + 2;
 }
 
 void LinkField::placeTextLine()
@@ -130,7 +130,7 @@ void LinkField::placeTextLine()
     // QLineEdit centres the substitute font's shorter line; margins as large
     // as the named line's surplus above and below put the baseline where the
     // named font would, level with a label's text beside the field.
-    const report::fonts::LineMetrics line = report::fonts::lineMetrics(font());
+    const base::fonts::LineMetrics line = base::fonts::lineMetrics(font());
     const QFontMetrics own = fontMetrics();
     setTextMargins(0, std::max(0, line.ascent - own.ascent()), 0,
                    std::max(0, line.descent - own.descent()));

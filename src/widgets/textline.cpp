@@ -1,6 +1,6 @@
 #include "widgets/textline.h"
 
-#include "report/fonts.h"
+#include "base/fonts.h"
 
 #include <QPainter>
 #include <QRect>
@@ -10,7 +10,7 @@ namespace widgets {
 
 int textBaseline(const QFont &font, const QRect &box, Qt::Alignment verticalAlignment)
 {
-    const report::fonts::LineMetrics line = report::fonts::lineMetrics(font);
+    const base::fonts::LineMetrics line = base::fonts::lineMetrics(font);
     // Integer halving, as the desktop's own centring of a line does.
     const int top = verticalAlignment & Qt::AlignVCenter
                         ? box.top() + (box.height() - line.height()) / 2

@@ -9,7 +9,7 @@ class QRect;
 namespace widgets {
 
 // Draws one line of text in the painter's font, its baseline placed by the
-// named family's line metrics (report::fonts::lineMetrics) rather than by
+// named family's line metrics (base::fonts::lineMetrics) rather than by
 // the substitute font's: at the top of box, or with the line centred in it,
 // as verticalAlignment says. Horizontally the text starts at box's left.
 void drawTextLine(QPainter &painter, const QRect &box, Qt::Alignment verticalAlignment,

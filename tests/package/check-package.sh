@@ -23,9 +23,11 @@ echo "package: $deb ($(wc -c <"$deb") bytes)"
 
 # The files, and nothing beside them.
 expected="./usr/bin/numerella
+./usr/bin/numerella-sponsor
 ./usr/bin/numerella-tabellone
 ./usr/bin/numerella-tool
 ./usr/share/applications/example.numerella.Numerella.desktop
+./usr/share/applications/example.numerella.Sponsor.desktop
 ./usr/share/applications/example.numerella.Tabellone.desktop
 ./usr/share/doc/numerella/changelog.gz
 ./usr/share/doc/numerella/copyright
@@ -39,6 +41,7 @@ expected="./usr/bin/numerella
 ./usr/share/icons/hicolor/32x32/apps/numerella.png
 ./usr/share/icons/hicolor/48x48/apps/numerella-tabellone.png
 ./usr/share/icons/hicolor/48x48/apps/numerella.png
+./usr/share/man/man1/numerella-sponsor.1.gz
 ./usr/share/man/man1/numerella-tabellone.1.gz
 ./usr/share/man/man1/numerella-tool.1.gz
 ./usr/share/man/man1/numerella.1.gz
@@ -52,7 +55,8 @@ $files"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6sql6 \
-    libqt6sql6-sqlite qt6-translations-l10n libcups2 libharfbuzz-subset0 libc6 libstdc++6 \
+    libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n libcups2 libharfbuzz-subset0 libc6 libstdc++6 \
+    libespeak-ng1 \
     fonts-inter fonts-liberation2 fonts-wine fonts-cabin fonts-dejavu-core fonts-dejavu-extra; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "missing dependency $package"
 done
@@ -84,6 +88,9 @@ desktop-file-validate "$tabellone" || fail "desktop entry of the board"
 grep -q '^Name=Tabellone elettronico$' "$tabellone" || fail "name of the board's entry"
 grep -q '^Exec=numerella-tabellone$' "$tabellone" || fail "program of the board's entry"
 grep -q '^Icon=numerella-tabellone$' "$tabellone" || fail "icon of the board's entry"
+sponsor="$unpacked/usr/share/applications/example.numerella.Sponsor.desktop"
+desktop-file-validate "$sponsor" || fail "desktop entry of the sponsors"
+grep -q '^Exec=numerella-sponsor$' "$sponsor" || fail "program of the sponsors' entry"
 appstreamcli validate --no-net --pedantic "$unpacked/usr/share/metainfo/example.numerella.Numerella.metainfo.xml" >/dev/null \
     || fail "software-centre description"
 for size in 16 24 32 48 128; do
@@ -96,7 +103,8 @@ for size in 16 24 32 48 128; do
 done
 
 # The unpacked programs, away from the build tree and the sources.
-ldd "$unpacked/usr/bin/numerella" "$unpacked/usr/bin/numerella-tool" "$unpacked/usr/bin/numerella-tabellone" | grep -q 'not found' && fail "unresolved library"
+ldd "$unpacked/usr/bin/numerella" "$unpacked/usr/bin/numerella-tool" "$unpacked/usr/bin/numerella-tabellone" \
+    "$unpacked/usr/bin/numerella-sponsor" | grep -q 'not found' && fail "unresolved library"
 folder="$work/folder"
 rm -rf "$folder"
 mkdir -p "$folder"
@@ -111,6 +119,14 @@ for font in Inter-Black Tahoma Cabin; do
 $fonts"
 done
 
+# An SVG logo needs the picture plugin the package depends on.
+printf '%s' '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="10"><rect width="40" height="10" fill="red"/></svg>' >logo.svg
+printf '%s' '{"sponsor":[{"nome":"Bar","logo":"logo.svg","attivita":"Bar Centrale","quota":1}]}' >sponsor.json
+"$unpacked/usr/bin/numerella-tool" cards --count 5 --pdf sponsor.pdf --resoconto >resoconto.txt 2>&1 \
+    || fail "tool: cards with an SVG logo: $(cat resoconto.txt)"
+grep -q '^Bar: 5 cartelle$' resoconto.txt || fail "sponsors' report: $(cat resoconto.txt)"
+rm sponsor.json logo.svg
+
 # With all ninety numbers drawn some card has made the tombola: the tool
 # finds it, and its claim is valid; card 99 is not in the store.
 all=$(seq -s, 1 90)
@@ -124,7 +140,7 @@ status=0
 [ "$status" = 2 ] || fail "tool: verifica of a card not in the store gave $status"
 
 # The programs start in the folder with their store and keep running until closed.
-for name in numerella numerella-tabellone; do
+for name in numerella numerella-tabellone numerella-sponsor; do
     QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/$name" >program.log 2>&1 &
     program=$!
     sleep 3

@@ -2,7 +2,7 @@
 
 #include "pdfoutput.h"
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "sheets/boardsheet.h"
 #include "store/storenames.h"
 
@@ -57,7 +57,7 @@ int runBoardCommand(const QStringList &arguments)
         return usageError(QStringLiteral("manca --pdf OUT"));
 
     try {
-        report::fonts::loadApplicationFonts();
+        base::fonts::loadApplicationFonts();
         report::Layout layout = sheets::boardSheetLayout();
         const std::unique_ptr<report::ReportRun> run = sheets::boardSheetRuns(layout)();
         // The board reads no store, but its PDF must not take the place of one.

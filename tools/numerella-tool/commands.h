@@ -40,3 +40,4 @@ int runVerificaCommand(const QStringList &arguments);
 int runVincitoriCommand(const QStringList &arguments);
 int runVerbaleCommand(const QStringList &arguments);
 int runSerataCommand(const QStringList &arguments);
+int runAnnunciaCommand(const QStringList &arguments);

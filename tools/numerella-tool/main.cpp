@@ -52,6 +52,7 @@ constexpr Command commands[] = {
     {"vincitori", "elenca le cartelle che vincono un premio con i numeri estratti", runVincitoriCommand},
     {"verbale", "scrive in un PDF il verbale di estrazione di una partita", runVerbaleCommand},
     {"serata", "crea una serata pubblica e ne tiene le vendite: crea, vendi, rendi, chiudi, mostra", runSerataCommand},
+    {"annuncia", "scrive in un WAV la voce che annuncia un numero", runAnnunciaCommand},
 };
 
 QString usage()
@@ -59,8 +60,8 @@ QString usage()
     QString text = QStringLiteral(
         "uso: numerella-tool COMANDO [OPZIONI]\n"
         "\n"
-        "Prepara l'archivio delle cartelle di Numerella e scrive in PDF le cartelle\n"
-        "e il tabellone, senza aprire finestre.\n"
+        "Prepara l'archivio delle cartelle di Numerella, scrive in PDF le cartelle\n"
+        "e il tabellone e in WAV la voce dei numeri, senza aprire finestre.\n"
         "\n"
         "comandi:\n");
     for (const Command &command : commands)
@@ -76,6 +77,7 @@ QString usage()
         "  numerella-tool store --cards 6000 Data.prm\n"
         "  numerella-tool cards --count 600 --series B --pdf cartelle.pdf\n"
         "  numerella-tool board --pdf tabellone.pdf\n"
+        "  numerella-tool annuncia 47 --smorfia classica --wav 47.wav\n"
         "\n"
         "\"numerella-tool COMANDO --help\" descrive le opzioni di un comando.\n"
         "Codici di uscita: 0 fatto, 1 lavoro non riuscito, 2 argomenti sbagliati.");

@@ -5,7 +5,7 @@
 #include "game/verbaledata.h"
 #include "pdfoutput.h"
 #include "base/failure.h"
-#include "report/fonts.h"
+#include "base/fonts.h"
 #include "sheets/verbalesheet.h"
 
 #include <QSet>
@@ -91,7 +91,7 @@ int runVerbaleCommand(const QStringList &arguments)
         return usageError(QStringLiteral("manca --pdf OUT"));
 
     try {
-        report::fonts::loadApplicationFonts();
+        base::fonts::loadApplicationFonts();
         const std::unique_ptr<game::Session> session = game::Session::read(game, number, store);
         const auto rows = std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*session));
         const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(rows)();

@@ -21,6 +21,25 @@ QString lastCupsError()
     return QString::fromUtf8(cupsLastErrorString());
 }
 
+// What the queue's keeper wrote when stopping it ("cupsreject -r"), which
+// CUPS's own refusal leaves out; empty when nothing was written.
+QString queueStateMessage(http_t *connection, const QByteArray &queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.constData());
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-state-message");
+    ipp_t *response = cupsDoRequest(connection, request, "/");
+    QString message;
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+        message = QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed();
+    ippDelete(response);
+    return message;
+}
+
 } // namespace
 
 CupsJob::CupsJob(const QString &queue, const QString &title, const QList<CupsOption> &options)
@@ -45,7 +64,10 @@ CupsJob::CupsJob(const QString &queue, const QString &title, const QList<CupsOpt
     m_id = cupsCreateJob(m_connection, m_queue.constData(), title.toUtf8().constData(),
                          int(cupsOptions.size()), cupsOptions.data());
     if (m_id == 0) {
-        const QString reason = lastCupsError();
+        QString reason = lastCupsError();
+        const QString stated = queueStateMessage(m_connection, m_queue);
+        if (!stated.isEmpty() && !reason.contains(stated))
+            reason += QStringLiteral(" (%1)").arg(stated);
         httpClose(m_connection);
         m_connection = nullptr;
         throw Failure(QStringLiteral("La stampante %1 ha rifiutato la stampa: %2").arg(queue, reason));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "report/layout.h"
-
 #include <QFont>
 #include <QString>
 
@@ -25,7 +23,7 @@
 // named fonts' (Inter's is 0.97 em where Arial Black's is 1.10), so lines are
 // placed with the named family's own ascent and descent: digits sit in the
 // card cells where the sheet's designer put them.
-namespace report::fonts {
+namespace base::fonts {
 
 void loadApplicationFonts();
 
@@ -53,6 +51,5 @@ LineMetrics lineMetrics(const QFont &font);
 
 QFont font(const QString &family, qreal pointSize, bool bold = false, bool italic = false,
            bool underline = false);
-QFont font(const FontStyle &style);
 
-} // namespace report::fonts
+} // namespace base::fonts

@@ -1,11 +1,11 @@
-#include "report/fonts.h"
+#include "base/fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 
-namespace report::fonts {
+namespace base::fonts {
 
 namespace {
 
@@ -90,9 +90,4 @@ QFont font(const QString &family, qreal pointSize, bool bold, bool italic, bool 
     return result;
 }
 
-QFont font(const FontStyle &style)
-{
-    return font(style.family, style.pointSize, style.bold, style.italic, style.underline);
-}
-
-} // namespace report::fonts
+} // namespace base::fonts
