@@ -5,6 +5,8 @@
 //                   systems without unnamed files
 //   kill-at-rename  SIGKILL as an output's hidden file takes its name
 //   term-at-rename  SIGTERM at the same moment
+//   kill-at-link    SIGKILL as a new game file's hidden file is linked to
+//                   its name
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -72,6 +74,14 @@ int rename(const char *from, const char *to)
     }
     using Rename = int (*)(const char *, const char *);
     return next<Rename>("rename")(from, to);
+}
+
+int link(const char *from, const char *to)
+{
+    if (std::strstr(from, "/.numerella-") && hasFault("kill-at-link"))
+        ::raise(SIGKILL);
+    using Link = int (*)(const char *, const char *);
+    return next<Link>("link")(from, to);
 }
 
 int open(const char *path, int flags, ...)

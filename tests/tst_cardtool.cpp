@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -143,6 +144,8 @@ private slots:
     void toolKeepsExistingFile();
     void toolReplacesOnlyCardStores_data();
     void toolReplacesOnlyCardStores();
+    void toolLeavesNoOldLog_data();
+    void toolLeavesNoOldLog();
     void toolInterruptedLeavesNothing_data();
     void toolInterruptedLeavesNothing();
     void toolWritesLongFileName();
@@ -530,6 +533,63 @@ void TestCardTool::toolReplacesOnlyCardStores()
         QVERIFY2(run.err.contains(QStringLiteral("impossibile scrivere '%1': %2").arg(name, message)), qPrintable(run.err));
         QCOMPARE(fileBytes(path), before);
     }
+}
+
+void TestCardTool::toolLeavesNoOldLog_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("storeKept");   // false: the store was deleted and its log left
+
+    QTest::newRow("write-ahead log and its index") << "wal" << true;
+    QTest::newRow("rollback journal of a cut write") << "journal" << true;
+    QTest::newRow("write-ahead log of a deleted store") << "wal" << false;
+}
+
+// SQLite replays a log found beside a database by its name: a new store
+// that met the old store's log would be read as a mix of the two.
+void TestCardTool::toolLeavesNoOldLog()
+{
+    QFETCH(QString, log);
+    QFETCH(bool, storeKept);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Data.prm"));
+    QCOMPARE(runTool(folder.path(), {"store", "--cards", "6", "--seed", "1", "Data.prm"}).exitCode, 0);
+
+    // Changes caught in the log as a crash would leave it: the log copied
+    // while the writer is open, put back after it closed.
+    QMap<QString, QByteArray> left;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        const QStringList setup = log == u"wal"
+            ? QStringList{"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0"}
+            // Without syncs the journal's header counts its pages by its size, as a hot journal after a cut.
+            : QStringList{"PRAGMA synchronous = OFF", "BEGIN"};
+        for (const QString &statement : setup + QStringList{"UPDATE Cartelle SET Campo1 = 77, Campo10 = 78"})
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+            if (QFileInfo::exists(path + suffix))
+                left.insert(suffix, fileBytes(path + suffix));
+        }
+        if (log == u"journal")
+            QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    QVERIFY2(left.contains(log == u"wal" ? QStringLiteral("-wal") : QStringLiteral("-journal")), qPrintable(left.keys().join(u' ')));
+    if (!storeKept)
+        QVERIFY(QFile::remove(path));
+    for (auto file = left.cbegin(); file != left.cend(); ++file)
+        QVERIFY(writeFile(path + file.key(), file.value()));
+
+    const ToolRun run = runTool(folder.path(), {"store", "--force", "--cards", "6", "--seed", "2", "Data.prm"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(readStore(path), generateCards(6, 2));
+    QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("Data.prm")});
 }
 
 void TestCardTool::toolInterruptedLeavesNothing_data()

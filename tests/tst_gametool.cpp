@@ -32,6 +32,7 @@ private slots:
     void cellsFromTheStoreShownSafely();
     void verbaleWithTheStoreElsewhere();
     void wholeEveningFromTheTool();
+    void killedCreationCleanedUp();
     void eveningCommandLines_data();
     void eveningCommandLines();
     void helpHasExamples_data();
@@ -44,7 +45,7 @@ private:
         QString out;
         QString err;
     };
-    Result tool(const QStringList &arguments) const;
+    Result tool(const QStringList &arguments, const QString &faults = {}) const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
 };
@@ -55,10 +56,18 @@ void TestGameTool::init()
     QVERIFY(writeFixtureStore(m_folder->filePath(QStringLiteral("Data.prm")), fixtureCards()));
 }
 
-TestGameTool::Result TestGameTool::tool(const QStringList &arguments) const
+TestGameTool::Result TestGameTool::tool(const QStringList &arguments, const QString &faults) const
 {
     QProcess process;
     process.setWorkingDirectory(m_folder->path());
+    if (!faults.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NUMERELLA_FAULT_SHIM));
+        environment.insert(QStringLiteral("NUMERELLA_FAULT"), faults);
+        // The sanitizers' runtime then comes after the shim.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(NUMERELLA_TOOL), arguments);
     Result result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -491,6 +500,28 @@ void TestGameTool::wholeEveningFromTheTool()
                                QStringLiteral("ambo"), QStringLiteral("--vendute"), QStringLiteral("8-9")});
     QCOMPARE(void7.exitCode, 1);
     QVERIFY(void7.out.contains(QStringLiteral("Non valida: cartella non venduta (annullata alla chiusura delle vendite)")));
+}
+
+void TestGameTool::killedCreationCleanedUp()
+{
+    const auto crea = [](const QString &file) {
+        return QStringList{"serata", "crea", file, "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "2,00"};
+    };
+    // Killed as the new file, whole under its hidden name, takes its own.
+    QCOMPARE(tool(crea(QStringLiteral("prima.tombola")), QStringLiteral("kill-at-link")).exitCode, -1);
+    const QStringList left = folderEntries(m_folder->path()).filter(QStringLiteral(".numerella-nuova-"));
+    QCOMPARE(left.size(), 1);
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("prima.tombola"))));
+    // A journal of the same dead start, and a start of a process that runs
+    // (this test): only the dead one's files go.
+    QVERIFY(writeFile(m_folder->filePath(left.first() + QStringLiteral("-journal")), QByteArray(512, 'j')));
+    const QString running = QStringLiteral(".numerella-nuova-%1-abcdef.tombola").arg(QCoreApplication::applicationPid());
+    QVERIFY(writeFile(m_folder->filePath(running), QByteArray("in corso")));
+
+    const Result next = tool(crea(QStringLiteral("seconda.tombola")));
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+    QCOMPARE(folderEntries(m_folder->path()).filter(QStringLiteral(".numerella-")), QStringList{running});
+    QVERIFY(QFileInfo::exists(m_folder->filePath(QStringLiteral("seconda.tombola"))));
 }
 
 void TestGameTool::eveningCommandLines_data()

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -117,33 +118,6 @@ quint32 nameTag(const QByteArray &name)
     return hash;
 }
 
-// Removes what earlier writes of the same target left under a hidden name
-// when they were killed: files whose writing process no longer runs.
-void removeStrays(const QByteArray &folder, const QByteArray &prefix)
-{
-    DIR *entries = ::opendir(folder.constData());
-    if (!entries)
-        return;
-    while (const dirent *entry = ::readdir(entries)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix))
-            continue;
-        const QByteArray rest = name.sliced(prefix.size());
-        const qsizetype dash = rest.indexOf('-');
-        bool isNumber = false;
-        const qint64 process = dash > 0 ? rest.first(dash).toLongLong(&isNumber) : 0;
-        if (!isNumber || process <= 0 || process == ::getpid())
-            continue;
-        if (::kill(pid_t(process), 0) == 0 || errno != ESRCH)
-            continue;
-        const QByteArray stray = folder + '/' + name;
-        struct stat file;
-        if (::lstat(stray.constData(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == ::geteuid())
-            ::unlink(stray.constData());
-    }
-    ::closedir(entries);
-}
-
 // Writes to a file descriptor through a buffer of its own, keeping the
 // first error: PDF writers ignore what write() returns, so the caller reads
 // the error back when the content is complete.
@@ -157,6 +131,8 @@ public:
     }
 
     int error() const { return m_error; }
+    // The first bytes written, enough to know a database.
+    const QByteArray &head() const { return m_head; }
 
     bool flushBuffer()
     {
@@ -191,6 +167,8 @@ protected:
     {
         if (m_error != 0)
             return -1;
+        if (m_head.size() < headSize)
+            m_head.append(data, std::min(qsizetype(size), headSize - m_head.size()));
         m_buffer.append(data, qsizetype(size));
         if (m_buffer.size() >= bufferSize && !flushBuffer())
             return -1;
@@ -199,10 +177,12 @@ protected:
 
 private:
     static constexpr qsizetype bufferSize = 1 << 16;
+    static constexpr qsizetype headSize = 16;
 
     int m_descriptor;
     int m_error = 0;
     QByteArray m_buffer;
+    QByteArray m_head;
 };
 
 // The file being written until it takes its name: unnamed where the file
@@ -311,6 +291,26 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
+// SQLite finds a database's rollback journal and write-ahead log by the
+// database's name alone and replays them into whatever file has that name:
+// the log of a database replaced (or of one deleted without it) would turn
+// a new database into a mix of both. The logs go first, then the index of
+// the log; false when there was none.
+bool removeLogs(const QByteArray &target)
+{
+    bool removed = false;
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QByteArray log = target + suffix;
+        struct stat file;
+        if (::lstat(log.constData(), &file) != 0 || !(S_ISREG(file.st_mode) || S_ISLNK(file.st_mode)))
+            continue;
+        if (::unlink(log.constData()) != 0 && errno != ENOENT)
+            throw SystemError{errno};
+        removed = true;
+    }
+    return removed;
+}
+
 } // namespace
 
 QString systemErrorText(int error)
@@ -338,6 +338,31 @@ QString systemErrorText(int error)
     case EMLINK: return QStringLiteral("troppi collegamenti al file");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
+}
+
+void removeStrayFiles(const QByteArray &folder, const QByteArray &prefix)
+{
+    DIR *entries = ::opendir(folder.constData());
+    if (!entries)
+        return;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray rest = name.sliced(prefix.size());
+        const qsizetype dash = rest.indexOf('-');
+        bool isNumber = false;
+        const qint64 process = dash > 0 ? rest.first(dash).toLongLong(&isNumber) : 0;
+        if (!isNumber || process <= 0 || process == ::getpid())
+            continue;
+        if (::kill(pid_t(process), 0) == 0 || errno != ESRCH)
+            continue;
+        const QByteArray stray = folder + '/' + name;
+        struct stat file;
+        if (::lstat(stray.constData(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == ::geteuid())
+            ::unlink(stray.constData());
+    }
+    ::closedir(entries);
 }
 
 QByteArray pendingNamePrefix(const QByteArray &targetFileName)
@@ -422,10 +447,11 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
     const qsizetype lastSlash = target.lastIndexOf('/');
     const QByteArray folder = lastSlash == 0 ? QByteArray("/") : target.left(lastSlash);
     const QByteArray prefix = pendingNamePrefix(target.sliced(lastSlash + 1));
-    removeStrays(folder, prefix);
+    removeStrayFiles(folder, prefix);
 
     try {
         PendingFile file(folder, prefix);
+        bool isDatabase = false;
         {
             DescriptorDevice device(file.descriptor());
             if (!fill(device))
@@ -434,11 +460,17 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
                 device.flushBuffer();
             if (device.error() != 0)
                 throw cannotWrite(path, device.error());
+            isDatabase = device.head() == QByteArrayView("SQLite format 3", 16);
         }
         if (exists && ::fchmod(file.descriptor(), existing.st_mode & 07777) != 0)
             throw SystemError{errno};
         if (::fsync(file.descriptor()) != 0)
             throw SystemError{errno};
+        // The old logs' removal reaches the disk before the new name does:
+        // a power cut in between leaves the earlier database without its
+        // log, never the new one with it.
+        if (isDatabase && removeLogs(target))
+            syncFolder(folder);
         // The descriptor stays open until the file has its name: an unnamed
         // file vanishes with its last descriptor.
         if (!file.install(target, exists))

@@ -34,6 +34,9 @@ class QIODevice;
 //   ".numerella-" with a tag of the target's name and the writer's process
 //   number. A kill at that moment leaves such a file; the next write of the
 //   same target removes the ones whose process has ended.
+// - A database written (a card store) never meets the log of the one it
+//   replaces: a rollback journal, write-ahead log or its index left at the
+//   target's name is removed before the new file takes it.
 // - An output reached through a symbolic link replaces the file the link
 //   points to and keeps the link; a replaced file keeps its permissions.
 namespace base {
@@ -62,6 +65,12 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill,
 // The hidden name prefix of the file written for target (a file name without
 // folder): ".numerella-" and a tag of that name, then "-".
 QByteArray pendingNamePrefix(const QByteArray &targetFileName);
+
+// Removes from folder the files this user owns whose names are prefix, the
+// number of the process that wrote them and "-": the leftovers of writers
+// killed before their file took its name. Files of processes still running
+// stay.
+void removeStrayFiles(const QByteArray &folder, const QByteArray &prefix);
 
 // The system's text for an errno value, in Italian for the errors a user
 // meets when writing or reading files.

@@ -613,8 +613,13 @@ GameFile GameFile::createFile(const QString &path, const QString &storePath, Fil
 
     // The file is made whole under a hidden name and only then takes its
     // own, so a start that fails (a full disk, a folder one cannot write)
-    // leaves no empty game behind.
-    QByteArray hidden = QFile::encodeName(folder + QStringLiteral("/.numerella-nuova-XXXXXX.") + fileSuffix());
+    // leaves no empty game behind. The name carries the process number: a
+    // start killed before the file took its name left one, with its journal
+    // maybe, and the next start in the folder removes what dead processes left.
+    const QByteArray hiddenPrefix = ".numerella-nuova-";
+    base::removeStrayFiles(QFile::encodeName(folder), hiddenPrefix);
+    QByteArray hidden = QFile::encodeName(folder) + '/' + hiddenPrefix + QByteArray::number(::getpid()) + "-XXXXXX."
+                        + QFile::encodeName(fileSuffix());
     const int suffixLength = int(fileSuffix().size()) + 1;
     const int descriptor = ::mkostemps(hidden.data(), suffixLength, O_CLOEXEC);
     if (descriptor < 0) {

@@ -334,19 +334,57 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(driverHandle.constData());
 }
 
+namespace {
+
+// A card store's schema: the table Cartelle and no other table, view or trigger.
+bool hasCardStoreSchema(sqlite3 *connection)
+{
+    const QString table = u'\'' + QString::fromLatin1(tableName) + u'\'';
+    const QStringList cards = runStatement(connection, QStringLiteral(
+        "SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE").arg(table));
+    const QStringList others = runStatement(connection, QStringLiteral(
+        "SELECT count(*) FROM main.sqlite_master WHERE type IN ('table', 'view', 'trigger')"
+        " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> %1 COLLATE NOCASE").arg(table));
+    return cards == QStringList{QStringLiteral("1")} && others == QStringList{QStringLiteral("0")};
+}
+
+// The schema as the file itself holds it, read as immutable: a store whose
+// last write was cut has a journal that SQLite must roll back before a
+// connection may read, which a read-only one cannot do.
+bool fileAloneHasCardStoreSchema(const QString &path)
+{
+    const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"))
+                        + QStringLiteral("?immutable=1");
+    sqlite3 *connection = nullptr;
+    bool cardStore = false;
+    if (sqlite3_open_v2(uri.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        == SQLITE_OK) {
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        try {
+            DeadlineGuard deadline(connection, connectSeconds);
+            cardStore = hasCardStoreSchema(connection);
+        } catch (const Failure &) {
+            cardStore = false;
+        }
+    }
+    sqlite3_close(connection);
+    return cardStore;
+}
+
+} // namespace
+
 bool isReplaceableCardStore(const QString &path)
 {
     Connection connection;
     connection.setDatabaseFile(path);
     try {
         connection.open();
-        const QString table = u'\'' + QString::fromLatin1(tableName) + u'\'';
-        const QStringList cards = runStatement(connection.handle(), QStringLiteral(
-            "SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE").arg(table));
-        const QStringList others = runStatement(connection.handle(), QStringLiteral(
-            "SELECT count(*) FROM main.sqlite_master WHERE type IN ('table', 'view', 'trigger')"
-            " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> %1 COLLATE NOCASE").arg(table));
-        return cards == QStringList{QStringLiteral("1")} && others == QStringList{QStringLiteral("0")};
+    } catch (const Failure &) {
+        return fileAloneHasCardStoreSchema(path);
+    }
+    try {
+        return hasCardStoreSchema(connection.handle());
     } catch (const Failure &) {
         return false;
     }

@@ -92,8 +92,10 @@ struct ReadLimits
 };
 
 // True when the file at path is a card store that a new one may replace:
-// it opens as a store, and its only table is Cartelle, so that no game,
-// evening or other program's database is ever taken for one.
+// its only table is Cartelle, so that no game, evening or other program's
+// database is ever taken for one. The schema is read as a store is opened,
+// or, for a file that cannot be opened so (a cut write's journal beside it,
+// damage past the schema), from the file alone.
 bool isReplaceableCardStore(const QString &path);
 
 // A query whose result is read whole when it opens: a client-side snapshot
