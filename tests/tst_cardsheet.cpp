@@ -34,6 +34,7 @@ private slots:
     void seriesLetter();
     void blankCellsKeepTheirBorder();
     void advertTextsFitTheirBoxes();
+    void overflowNamesTheSponsorAsWritten();
     void bordersOnPaper();
     void logoIsPrinted();
     void runsFromTheStore_data();
@@ -272,6 +273,20 @@ void TestCardSheet::advertTextsFitTheirBoxes()
     QVERIFY(contact->box.width() <= 25.135);
     QVERIFY(link->font->underline);
     QVERIFY(near(single(page, "ppLabel1")->box.center().x(), margin + 132.292));
+}
+
+// A sponsor's name is the organiser's text: what looks like a placeholder
+// in it stays, and the widths after it are not put into it.
+void TestCardSheet::overflowNamesTheSponsorAsWritten()
+{
+    sheets::Sponsor sponsor;
+    sponsor.name = QStringLiteral("Bar %3 e %4");
+    sponsor.businessLine = QStringLiteral("Panificio e pasticceria artigianale dal 1950 in piazza");
+    const QStringList messages = sheets::overflowingLines(sponsor);
+    QCOMPARE(messages.size(), 1);
+    static const QRegularExpression said(QStringLiteral("^La prima riga di \"Bar %3 e %4\" è larga \\d+\\.\\d mm "
+                                                        "e il suo spazio \\d+\\.\\d mm$"));
+    QVERIFY2(said.match(messages.first()).hasMatch(), qPrintable(messages.first()));
 }
 
 namespace {

@@ -636,6 +636,14 @@ void TestPdfTool::placeholdersPrintAsWritten()
     QVERIFY2(refused.errors.contains(QStringLiteral("Impossibile trovare il file '%1'.")
                                          .arg(m_folder->filePath(store))),
              qPrintable(refused.errors));
+
+    // The sponsors' report names the run with the series as given, the
+    // count after it untouched.
+    const Result report = tool({QStringLiteral("cards"), QStringLiteral("--count"), QStringLiteral("5"),
+                                QStringLiteral("--series"), QStringLiteral("X%4Y%3"), QStringLiteral("--resoconto")});
+    QCOMPARE(report.exitCode, 0);
+    QVERIFY2(report.output.contains(QStringLiteral("cartelle da 1 a 5, serie X%4Y%3: 5 stampate")),
+             qPrintable(report.output));
 }
 
 void TestPdfTool::printedCardsCounted_data()

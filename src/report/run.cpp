@@ -247,7 +247,7 @@ QString ReportRun::dateTimeText(const QDateTime &dateTime, const QLocale &locale
 
 QString ReportRun::pageSetDescription(int pageNumber, int pageCount)
 {
-    return QStringLiteral("Pagina %1 di %2").arg(pageNumber).arg(pageCount);
+    return QStringLiteral("Pagina %1 di %2").arg(QString::number(pageNumber), QString::number(pageCount));
 }
 
 } // namespace report

@@ -215,8 +215,7 @@ void setSponsorStrips(report::Layout &layout, const SponsorPlan &plan)
 QString rangeSelectionQuery(const CardRange &cards)
 {
     return QStringLiteral("SELECT * FROM CARTELLE WHERE ID >= %1 AND ID <= %2 ORDER BY ID")
-        .arg(cards.first)
-        .arg(cards.last);
+        .arg(QString::number(cards.first), QString::number(cards.last));
 }
 
 SponsorPlan sponsorPlanOf(const store::DBPipeline &pipeline)

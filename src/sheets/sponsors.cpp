@@ -306,9 +306,8 @@ QStringList overflowingLines(const Sponsor &sponsor)
         const qreal width = shaper.widthMm(line.font, line.text);
         if (width > line.boxWidthMm) {
             messages.append(QStringLiteral("%1 di \"%2\" è larga %3 mm e il suo spazio %4 mm")
-                                .arg(QString::fromLatin1(names[i]), sponsor.name)
-                                .arg(width, 0, 'f', 1)
-                                .arg(line.boxWidthMm, 0, 'f', 1));
+                                .arg(QString::fromLatin1(names[i]), sponsor.name, QString::number(width, 'f', 1),
+                                     QString::number(line.boxWidthMm, 'f', 1)));
         }
     }
     return messages;

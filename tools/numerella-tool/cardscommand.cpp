@@ -146,10 +146,11 @@ int runCardsCommand(const QStringList &arguments)
         if (first == 0 || last == 0)
             return usageError(QStringLiteral("--da e --a vanno dati insieme"));
         if (last < first)
-            return usageError(QStringLiteral("--a %1 viene prima di --da %2").arg(last).arg(first));
+            return usageError(QStringLiteral("--a %1 viene prima di --da %2").arg(QString::number(last), QString::number(first)));
         if (last - first + 1 > sheets::maxCardCount)
             return usageError(QStringLiteral("da %1 a %2 sono più di %3 cartelle")
-                                  .arg(first).arg(last).arg(sheets::maxCardCount));
+                                  .arg(QString::number(first), QString::number(last),
+                                       QString::number(sheets::maxCardCount)));
     } else {
         first = 1;
         last = count;
@@ -192,7 +193,8 @@ int runCardsCommand(const QStringList &arguments)
             for (int row = 0; row < pipeline.rowCount(); ++row)
                 cards.append(pipeline.text(row, id).toInt());
             const QString run = QStringLiteral("cartelle da %1 a %2, serie %3: %4 stampate")
-                                    .arg(first).arg(last).arg(series).arg(cards.size());
+                                    .arg(QString::number(first), QString::number(last), series,
+                                         QString::number(cards.size()));
             const QList<sheets::SponsorCount> counts =
                 sheets::sponsorCounts(sheets::sponsorPlanOf(pipeline), cards);
             if (reportText)

@@ -376,7 +376,7 @@ void PreviewWindow::showPage(int index)
     m_nextPage->setEnabled(index + 1 < count);
     m_lastPage->setEnabled(index + 1 < count);
     m_pageField->setValue(index + 1);
-    m_statusLabel->setText(tr("Pagina %1 di %2").arg(index + 1).arg(count));
+    m_statusLabel->setText(tr("Pagina %1 di %2").arg(QString::number(index + 1), QString::number(count)));
 }
 
 void PreviewWindow::print()
