@@ -18,9 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -127,6 +129,8 @@ private slots:
     void failureShownAsPlainText();
     void boardCommandWithoutStore();
     void closingLeavesTheStoreUntouched();
+    void tooFewFilesEndInAWord_data();
+    void tooFewFilesEndInAWord();
 
 private:
     void makeStore(int cards);
@@ -695,6 +699,53 @@ void TestApp::closingLeavesTheStoreUntouched()
     QCOMPARE(storeDigest(), before);
     const QStringList leftovers = QDir(m_folder->path()).entryList(QDir::Files);
     QCOMPARE(leftovers, QStringList{QStringLiteral("Data.prm")});
+}
+
+void TestApp::tooFewFilesEndInAWord_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("display");   // on an X display of its own, else offscreen
+
+    QTest::newRow("four files, offscreen") << 4 << false;
+    QTest::newRow("six files, on an X display") << 6 << true;
+    QTest::newRow("ten files, offscreen") << 10 << false;
+}
+
+// Under ulimit -n the program cannot open a window: it says so on the
+// terminal and ends with an error, where GLib once ended it with a trap.
+void TestApp::tooFewFilesEndInAWord()
+{
+    QFETCH(int, files);
+    QFETCH(bool, display);
+    QProcess program;
+    program.setWorkingDirectory(m_folder->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The limit is both soft and hard, so the program cannot raise it.
+    const QString limited = QStringLiteral("ulimit -n %1 && exec \"$0\"").arg(files);
+    if (display) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run (xvfb) is needed for an X display");
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                   limited, QStringLiteral(NUMERELLA_PROGRAM)});
+    } else {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral("sh"), {QStringLiteral("-c"), limited, QStringLiteral(NUMERELLA_PROGRAM)});
+    }
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+        QFAIL("the program was still running after 60 s");
+    }
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(errors.contains(QStringLiteral("numerella: il sistema lascia aprire troppo pochi file (ulimit -n): "
+                                            "ne servono almeno 16")),
+             qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("GLib")), qPrintable(errors));
 }
 
 int main(int argc, char *argv[])

@@ -3,9 +3,12 @@
 #include "app/resources.h"
 #include "board/cartellone.h"
 #include "base/fonts.h"
+#include "base/processlimits.h"
 #include "report/translations.h"
 
 #include <QIcon>
+
+#include <cstdio>
 
 namespace {
 
@@ -21,6 +24,17 @@ QIcon programIcon()
 
 int main(int argc, char *argv[])
 {
+    // Descriptors the program needs at once beyond its standard three: the
+    // display's connection, GLib's and Qt's wakeups, the store and its
+    // header check, the fonts, the print system's connection and the file
+    // printed. With too few, GLib ends the program inside Qt's start-up
+    // with a trap; no window can open then, so the terminal has the word.
+    constexpr int neededDescriptors = 13;
+    if (!base::enoughDescriptors(neededDescriptors)) {
+        std::fprintf(stderr, "numerella: il sistema lascia aprire troppo pochi file (ulimit -n): "
+                             "ne servono almeno %d\n", neededDescriptors + 3);
+        return 1;
+    }
     Application application(argc, argv);
     // The title names every message box, so it is set before any window can fail.
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));

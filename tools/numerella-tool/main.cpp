@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "base/outputfile.h"
+#include "base/processlimits.h"
 #include "report/translations.h"
 #include "store/databasetext.h"
 
@@ -10,38 +11,11 @@
 #include <cstdlib>
 #include <iterator>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
 
 // Descriptors the tool needs at once beyond its standard three: Qt's event
 // loop, the store and its header check, the output, the fonts.
 constexpr int neededDescriptors = 13;
-
-// Raises the soft limit on open files as far as allowed, then checks that
-// enough descriptors are free: with too few, GLib ends the program from
-// inside Qt's start-up with a trap and no word.
-bool enoughDescriptors()
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    int opened[neededDescriptors];
-    int count = 0;
-    while (count < neededDescriptors) {
-        const int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            break;
-        opened[count++] = descriptor;
-    }
-    for (int i = 0; i < count; ++i)
-        ::close(opened[i]);
-    return count == neededDescriptors;
-}
 
 // One row per sub-command, in the order the help lists them.
 constexpr Command commands[] = {
@@ -92,7 +66,7 @@ int main(int argc, char *argv[])
     // every command run without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!enoughDescriptors()) {
+    if (!base::enoughDescriptors(neededDescriptors)) {
         printError(QStringLiteral("numerella-tool: il sistema lascia aprire troppo pochi file (ulimit -n): "
                                   "ne servono almeno %1").arg(neededDescriptors + 3));
         return exitFailure;
