@@ -733,8 +733,9 @@ void TestPdfTool::tightLimitsEndInAWord_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("six open files") << int(RLIMIT_NOFILE) << 6 << "troppo pochi file (ulimit -n)";
-    // Near where Qt's drawing once waited for ever on a thread it could not start.
-    for (int megabytes : {80, 86, 92}) {
+    // Near where Qt's drawing once waited for ever on a thread it could not
+    // start, and fontconfig crashed; then up to where the command has room.
+    for (int megabytes : {80, 86, 92, 98, 104, 110, 116, 122, 128}) {
         QTest::addRow("%d MB of memory", megabytes) << int(RLIMIT_AS) << megabytes * 1024 * 1024
                                                     << "memoria esaurita";
     }

@@ -1,8 +1,11 @@
 #include "base/processlimits.h"
 
+#include <QFile>
+
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,6 +29,26 @@ bool enoughDescriptors(int needed)
     for (int descriptor : opened)
         ::close(descriptor);
     return int(opened.size()) == needed;
+}
+
+bool enoughAddressSpace(qint64 bytes)
+{
+    // An inaccessible mapping costs no memory, yet counts against the limit.
+    void *reserve = ::mmap(nullptr, size_t(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserve == MAP_FAILED)
+        return false;
+    ::munmap(reserve, size_t(bytes));
+    return true;
+}
+
+qint64 addressSpaceInUse()
+{
+    // The first field of statm: the whole program's size, in pages.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray pages = statm.readLine().split(' ').value(0);
+    return pages.toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
 } // namespace base

@@ -1,12 +1,22 @@
 #pragma once
 
-// Limits the system sets on a process, checked before Qt starts: with too
-// few descriptors GLib ends a Qt program from inside its start-up with a
-// trap and no word.
+#include <QtGlobal>
+
+// Limits the system sets on a process, checked before Qt starts: a program
+// that starts short of them is ended from inside a library (GLib's trap
+// when descriptors run out; fontconfig's crash, or Qt's wait for a thread
+// that never started, when memory runs out under ulimit -v) with no word.
 namespace base {
 
 // Raises the soft limit on open files as far as the hard limit allows, then
 // says whether needed more descriptors can be open at once.
 bool enoughDescriptors(int needed);
+
+// Says whether bytes more of address space can be taken now, as ulimit -v
+// counts it: reserved and given back at once, nothing touched.
+bool enoughAddressSpace(qint64 bytes);
+
+// The address space the process holds now, in bytes; 0 when unknown.
+qint64 addressSpaceInUse();
 
 } // namespace base

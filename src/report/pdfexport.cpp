@@ -10,10 +10,10 @@
 #include <QHash>
 #include <QIODevice>
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 // The document as written:
 //
@@ -463,17 +463,34 @@ void Exporter::drawPicture(Content &content, const Command &command, const QRect
     content.restore();
 }
 
+// The picture laid over white, pixel by pixel: QPainter hands a large
+// picture to threads of its own, each taking megabytes of address space
+// for its stack, which a tight limit (ulimit -v) refuses.
+QImage onWhite(const QImage &image)
+{
+    QImage flat(image.size(), QImage::Format_RGB888);
+    if (flat.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *out = flat.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);   // not premultiplied, whatever the format
+            const int alpha = qAlpha(pixel);
+            const auto over = [alpha](int colour) { return uchar((colour * alpha + 255 * (255 - alpha) + 127) / 255); };
+            out[3 * x] = over(qRed(pixel));
+            out[3 * x + 1] = over(qGreen(pixel));
+            out[3 * x + 2] = over(qBlue(pixel));
+        }
+    }
+    return flat;
+}
+
 QByteArray Exporter::imageName(const QImage &image)
 {
     auto found = m_images.constFind(image.cacheKey());
     if (found != m_images.cend())
         return found->first;
-    QImage flat(image.size(), QImage::Format_RGB888);
-    flat.fill(Qt::white);
-    {
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-    }
+    const QImage flat = onWhite(image);
     const bool gray = flat.allGray();
     QByteArray samples;
     samples.reserve(flat.width() * flat.height() * (gray ? 1 : 3));

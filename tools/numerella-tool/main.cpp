@@ -9,13 +9,51 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
+#include <new>
+
+#include <unistd.h>
 
 namespace {
 
 // Descriptors the tool needs at once beyond its standard three: Qt's event
 // loop, the store and its header check, the output, the fonts.
 constexpr int neededDescriptors = 13;
+
+// Address space a command takes beyond what the loaded program holds at
+// start, with room to spare: 6000 cards in large print or a spoken number
+// take some 10 MB. Short of it, the tool stops before Qt and fontconfig
+// start, which end the program without a word when memory runs out in
+// their midst.
+constexpr qint64 neededAddressSpace = qint64(24) << 20;
+
+// Written without allocating: there is no memory left for a QString.
+[[noreturn]] void endForMemory()
+{
+    base::removePendingOutput();
+    static constexpr char message[] = "numerella-tool: memoria esaurita\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    std::_Exit(exitFailure);
+}
+
+// Some of Qt's containers end the program when memory runs out in the
+// middle of them (they may not throw), as does an exception that finds no
+// memory to unwind: the end is then the same as for a failed allocation
+// anywhere else, with the half-written output removed.
+[[noreturn]] void endOnTerminate()
+{
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc &) {
+            endForMemory();
+        } catch (...) {
+        }
+    }
+    base::removePendingOutput();
+    std::abort();
+}
 
 // One row per sub-command, in the order the help lists them.
 constexpr Command commands[] = {
@@ -71,6 +109,13 @@ int main(int argc, char *argv[])
                                   "ne servono almeno %1").arg(neededDescriptors + 3));
         return exitFailure;
     }
+    if (!base::enoughAddressSpace(neededAddressSpace)) {
+        const qint64 megabytes = (base::addressSpaceInUse() + neededAddressSpace + (1 << 20) - 1) >> 20;
+        printError(QStringLiteral("numerella-tool: memoria esaurita: il sistema lascia al programma troppa poca "
+                                  "memoria (ulimit -v): ne servono almeno %1 MB").arg(megabytes));
+        return exitFailure;
+    }
+    std::set_terminate(endOnTerminate);
     // Qt's notes to developers (a missing runtime folder, a font fallback)
     // would reach the user in English among the tool's own messages.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
