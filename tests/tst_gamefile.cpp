@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -121,6 +124,9 @@ private slots:
     void storesThatWouldHang_data();
     void storesThatWouldHang();
     void storeFoundBesideTheGame();
+    void hostilePathsEndInTime_data();
+    void hostilePathsEndInTime();
+    void unfinishedGamesSkipSpecialFiles();
     void failedStartLeavesNothing_data();
     void failedStartLeavesNothing();
     void notOursInItalian_data();
@@ -460,6 +466,119 @@ void TestGameFile::storeFoundBesideTheGame()
     }
 }
 
+namespace {
+
+struct Run
+{
+    bool finished = false;   // false: still running at the bound, killed
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A program run with a bound on its time: a path that makes an open() or a
+// read wait for ever must end the run in a word, never hold it.
+Run boundedRun(const QString &program, const QStringList &arguments, const QMap<QString, QString> &environment = {})
+{
+    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (auto variable = environment.cbegin(); variable != environment.cend(); ++variable)
+        variables.insert(variable.key(), variable.value());
+    process.setProcessEnvironment(variables);
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.finished = process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// This test's own program as a child that opens a game file as the console
+// does (resume, or the list of unfinished games of a folder).
+Run openInChild(const QString &how, const QString &path)
+{
+    return boundedRun(QCoreApplication::applicationFilePath(), {},
+                      {{QStringLiteral("NUMERELLA_OPEN_CHILD"), how}, {QStringLiteral("NUMERELLA_OPEN_PATH"), path}});
+}
+
+} // namespace
+
+void TestGameFile::hostilePathsEndInTime_data()
+{
+    QTest::addColumn<QString>("game");    // what the game file's path names
+    QTest::addColumn<QString>("store");   // what the store path the game recorded names
+
+    QTest::newRow("game file that is a pipe") << "pipe" << "store";
+    QTest::newRow("game file that is an endless device") << "device" << "store";
+    QTest::newRow("recorded store that is a pipe") << "game" << "pipe";
+    QTest::newRow("recorded store that is an endless device") << "game" << "device";
+    QTest::newRow("recorded store that is a 20 GB sparse file") << "game" << "huge";
+}
+
+// Resumed by the console or read for the verbale, a game file path or the
+// store path it recorded that names a pipe nobody writes to, an endless
+// device or a huge file ends in a refusal, in bounded time, never a hang.
+void TestGameFile::hostilePathsEndInTime()
+{
+    QFETCH(QString, game);
+    QFETCH(QString, store);
+    QString path = playedGame();
+    if (game == u"pipe") {
+        path = m_folder->filePath(QStringLiteral("tubo.tombola"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (game == u"device") {
+        path = QStringLiteral("/dev/zero");
+    }
+    if (store != u"store") {
+        QString recorded = m_folder->filePath(QStringLiteral("archivio.prm"));
+        if (store == u"pipe") {
+            QVERIFY(::mkfifo(QFile::encodeName(recorded).constData(), 0600) == 0);
+        } else if (store == u"device") {
+            recorded = QStringLiteral("/dev/zero");
+        } else {
+            QFile huge(recorded);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(20) << 30));
+        }
+        // The game's own store is gone too: only the recorded path is left to try.
+        QVERIFY(QFile::remove(m_store));
+        QVERIFY(editFile(path, {QStringLiteral("UPDATE Partite SET Valore = '%1' WHERE Chiave = 'archivio'").arg(recorded)}));
+    }
+
+    const Run resumed = openInChild(QStringLiteral("resume"), path);
+    QVERIFY2(resumed.finished, "resuming the game did not end in time");
+    QCOMPARE(resumed.exitCode, 3);
+    QVERIFY2(!resumed.err.trimmed().isEmpty(), qPrintable(resumed.err));
+
+    const QString pdf = m_folder->filePath(QStringLiteral("verbale.pdf"));
+    const Run verbale = boundedRun(QStringLiteral(NUMERELLA_TOOL), {QStringLiteral("verbale"), QStringLiteral("--partita"),
+                                                                   path, QStringLiteral("--pdf"), pdf});
+    QVERIFY2(verbale.finished, "the verbale did not end in time");
+    QCOMPARE(verbale.exitCode, 1);
+    QVERIFY2(verbale.err.startsWith(QStringLiteral("numerella-tool verbale: ")), qPrintable(verbale.err));
+    QVERIFY(!QFileInfo::exists(pdf));
+}
+
+// The console offers to resume the unfinished games of its folder: a pipe,
+// a link to an endless device or a folder named like a game file is passed
+// over, in bounded time.
+void TestGameFile::unfinishedGamesSkipSpecialFiles()
+{
+    const QString path = playedGame();
+    QVERIFY(::mkfifo(QFile::encodeName(m_folder->filePath(QStringLiteral("partita-tubo.tombola"))).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_folder->filePath(QStringLiteral("partita-zero.tombola"))));
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("partita-cartella.tombola")));
+    const Run listed = openInChild(QStringLiteral("unfinished"), m_folder->path());
+    QVERIFY2(listed.finished, "listing the unfinished games did not end in time");
+    QCOMPARE(listed.exitCode, 0);
+    QCOMPARE(listed.out.split(u'\n', Qt::SkipEmptyParts), QStringList{path});
+}
+
 void TestGameFile::failedStartLeavesNothing_data()
 {
     QTest::addColumn<QString>("place");
@@ -550,6 +669,26 @@ void TestGameFile::notOursInItalian()
 
 int main(int argc, char *argv[])
 {
+    // The child of the bounded opens: resumes a game as the console does, or
+    // lists a folder's unfinished games; a refusal's text on stderr, exit 3.
+    const QByteArray openChild = qgetenv("NUMERELLA_OPEN_CHILD");
+    if (!openChild.isEmpty()) {
+        QGuiApplication application(argc, argv);
+        const QString path = QString::fromLocal8Bit(qgetenv("NUMERELLA_OPEN_PATH"));
+        try {
+            if (openChild == "unfinished") {
+                for (const QString &game : GameFile::unfinishedGames(path))
+                    std::printf("%s\n", qPrintable(game));
+            } else {
+                Session::resume(path);
+            }
+        } catch (const Failure &failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+            return 3;
+        }
+        return 0;
+    }
+
     // The child of syncedBeforeEachCallReturns: notes each call once it returned.
     const QByteArray childGame = qgetenv("NUMERELLA_SYNC_CHILD_GAME");
     if (!childGame.isEmpty()) {
