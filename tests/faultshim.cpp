@@ -1,6 +1,7 @@
 // Faults put into numerella-tool by the tests through LD_PRELOAD, chosen by
 // the comma-separated words of NUMERELLA_FAULT:
-//   fsync           every fsync() fails with EIO, as on a failing disk
+//   fsync           every fsync() and fdatasync() fails with EIO, as on a
+//                   failing disk
 //   no-unnamed      open() with O_TMPFILE fails with EOPNOTSUPP, as on file
 //                   systems without unnamed files
 //   kill-at-rename  SIGKILL as an output's hidden file takes its name
@@ -62,6 +63,16 @@ int fsync(int descriptor)
     }
     using Sync = int (*)(int);
     return next<Sync>("fsync")(descriptor);
+}
+
+int fdatasync(int descriptor)
+{
+    if (hasFault("fsync")) {
+        errno = EIO;
+        return -1;
+    }
+    using Sync = int (*)(int);
+    return next<Sync>("fdatasync")(descriptor);
 }
 
 int rename(const char *from, const char *to)

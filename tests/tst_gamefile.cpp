@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 
 #include <sys/mount.h>
@@ -127,6 +128,8 @@ private slots:
     void hostilePathsEndInTime_data();
     void hostilePathsEndInTime();
     void unfinishedGamesSkipSpecialFiles();
+    void failingSyncKeepsTheNumberOut_data();
+    void failingSyncKeepsTheNumberOut();
     void failedStartLeavesNothing_data();
     void failedStartLeavesNothing();
     void notOursInItalian_data();
@@ -471,7 +474,7 @@ namespace {
 struct Run
 {
     bool finished = false;   // false: still running at the bound, killed
-    int exitCode = -1;
+    int exitCode = -1;       // -1: ended by a signal
     QString out;
     QString err;
 };
@@ -492,8 +495,8 @@ Run boundedRun(const QString &program, const QStringList &arguments, const QMap<
         process.waitForFinished();
         return run;
     }
-    run.finished = process.exitStatus() == QProcess::NormalExit;
-    run.exitCode = process.exitCode();
+    run.finished = true;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
@@ -577,6 +580,42 @@ void TestGameFile::unfinishedGamesSkipSpecialFiles()
     QVERIFY2(listed.finished, "listing the unfinished games did not end in time");
     QCOMPARE(listed.exitCode, 0);
     QCOMPARE(listed.out.split(u'\n', Qt::SkipEmptyParts), QStringList{path});
+}
+
+void TestGameFile::failingSyncKeepsTheNumberOut_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<int>("awards");
+
+    QTest::newRow("the disk comes back") << "goes on" << QList<int>{9, 26, 41} << 2;
+    QTest::newRow("killed right after") << "killed" << QList<int>{9} << 0;
+}
+
+// A disk whose sync fails as a number is drawn: the number is refused with
+// the disk's word, the game goes on without it, and the file holds exactly
+// what the board showed, even when the program is killed at once.
+void TestGameFile::failingSyncKeepsTheNumberOut()
+{
+    QFETCH(QString, then);
+    const QString path = m_folder->filePath(QStringLiteral("partita.tombola"));
+    const Run child = boundedRun(QCoreApplication::applicationFilePath(), {},
+                                 {{QStringLiteral("NUMERELLA_OPEN_CHILD"), QStringLiteral("failing-sync")},
+                                  {QStringLiteral("NUMERELLA_OPEN_PATH"), path},
+                                  {QStringLiteral("NUMERELLA_SYNC_CHILD_STORE"), m_store},
+                                  {QStringLiteral("NUMERELLA_SYNC_CHILD_THEN"), then},
+                                  {QStringLiteral("LD_PRELOAD"), QStringLiteral(NUMERELLA_FAULT_SHIM)},
+                                  {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0")}});
+    QVERIFY2(child.finished, "the game did not end in time");
+    QVERIFY2(child.exitCode == (then == u"killed" ? -1 : 0), qPrintable(child.err));
+    QVERIFY2(child.out.contains(QStringLiteral("errore di scrittura sul disco: controllate il disco")), qPrintable(child.out));
+    const std::unique_ptr<Session> resumed = Session::resume(path);
+    QList<int> numbers;
+    for (const DrawnNumber &drawn : resumed->file().numbers())
+        numbers.append(drawn.number);
+    QTEST(numbers, "numbers");
+    // With 26 and 41 the ambo and the terno, each recorded once.
+    QTEST(int(resumed->file().awards().size()), "awards");
 }
 
 void TestGameFile::failedStartLeavesNothing_data()
@@ -679,6 +718,34 @@ int main(int argc, char *argv[])
             if (openChild == "unfinished") {
                 for (const QString &game : GameFile::unfinishedGames(path))
                     std::printf("%s\n", qPrintable(game));
+            } else if (openChild == "failing-sync") {
+                // Loaded with the fault shim: the disk fails to sync from the
+                // second number on, then comes back.
+                GameSetup setup;
+                setup.storePath = QString::fromLocal8Bit(qgetenv("NUMERELLA_SYNC_CHILD_STORE"));
+                setup.plan = Plan::fromText(QStringLiteral("ambo, terno"));
+                std::unique_ptr<Session> session = Session::start(setup, path);
+                session->add(9);
+                qputenv("NUMERELLA_FAULT", "fsync");
+                try {
+                    session->add(26);
+                    std::fprintf(stderr, "a number was kept that the disk did not hold\n");
+                    return 1;
+                } catch (const Failure &failure) {
+                    std::printf("%s\n", failure.what());
+                }
+                if (session->game().draw().count() != 1 || !session->game().awards().isEmpty()) {
+                    std::fprintf(stderr, "the game kept the refused number\n");
+                    return 1;
+                }
+                qunsetenv("NUMERELLA_FAULT");
+                // A kill leaves the log as it is, with no checkpoint at the close.
+                if (qgetenv("NUMERELLA_SYNC_CHILD_THEN") == "killed") {
+                    std::fflush(stdout);
+                    ::raise(SIGKILL);
+                }
+                session->add(26);
+                session->add(41);
             } else {
                 Session::resume(path);
             }

@@ -576,6 +576,29 @@ void syncFolder(const QString &folder)
     }
 }
 
+// A commit whose sync failed leaves its pages whole in the log, past the
+// log's end: after a crash SQLite would bring them back, and a number the
+// board refused would be drawn on resuming. A commit that changes nothing
+// but writes the first page (as setting user_version does, even to its own
+// value) goes where they begin, so SQLite's recovery stops there; when it
+// fails too, what it leaves changes nothing.
+void writeOverFailedCommit(sqlite3 *db)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    sqlite3_stmt *statement = nullptr;
+    QByteArray same;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW) {
+        same = "PRAGMA user_version = " + QByteArray::number(sqlite3_column_int64(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    if (!same.isEmpty() && sqlite3_exec(db, same.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 template<typename Work>
@@ -591,6 +614,7 @@ void GameFile::inTransaction(Work &&work)
         execute(m_db, m_path, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        writeOverFailedCommit(m_db);
         throw;
     }
 }
