@@ -54,6 +54,8 @@ private slots:
     void storeNameWithSemicolon();
     void existingOutputs_data();
     void existingOutputs();
+    void outputNeverTakesALogName_data();
+    void outputNeverTakesALogName();
     void faultsKeepEarlierFile_data();
     void faultsKeepEarlierFile();
     void strayOfKilledWriteRemoved();
@@ -227,6 +229,8 @@ void TestPdfTool::badArguments_data()
     QTest::newRow("option given twice") << QStringList{"cards", "--pdf", "x.pdf", "--series", "A", "--series", "B"};
     QTest::newRow("large print given twice") << QStringList{"cards", "--pdf", "x.pdf", "--grande", "--grande"};
     QTest::newRow("nothing to write") << QStringList{"cards", "--grande"};
+    QTest::newRow("cards and report to one file") << QStringList{"cards", "--pdf", "x.pdf", "--resoconto-pdf", "./x.pdf"};
+    QTest::newRow("empty store") << QStringList{"cards", "--pdf", "x.pdf", "--store", ""};
     QTest::newRow("board without --pdf") << QStringList{"board"};
     QTest::newRow("board with extra") << QStringList{"board", "--pdf", "x.pdf", "altro"};
 }
@@ -525,6 +529,47 @@ void TestPdfTool::existingOutputs()
                  qPrintable(result.errors));
         QCOMPARE(fileBytes(path), before);
     }
+}
+
+void TestPdfTool::outputNeverTakesALogName_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("the store's write-ahead log") << "cards" << "Data.prm-wal" << true;
+    QTest::newRow("the store's log index") << "board" << "Data.prm-shm" << true;
+    QTest::newRow("the store's rollback journal, --force") << "board" << "Data.prm-journal" << true;
+    QTest::newRow("a log's name beside no database") << "board" << "note.txt-wal" << false;
+}
+
+// A PDF at the name SQLite gives a database's log would be taken for the
+// log: every later read of the store would make files beside it, and a
+// writer would wipe the PDF.
+void TestPdfTool::outputNeverTakesALogName()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    QFETCH(bool, refused);
+    QVERIFY(writeFile(m_folder->filePath(QStringLiteral("note.txt")), "una nota\n"));
+    const QStringList entries = folderEntries(m_folder->path());
+    const Result result = tool({command, QStringLiteral("--force"), QStringLiteral("--pdf"), target});
+    if (!refused) {
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(fileBytes(m_folder->filePath(target)).startsWith("%PDF-"));
+        return;
+    }
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errors.contains(QStringLiteral("impossibile scrivere '%1': è il nome del registro delle modifiche "
+                                                   "del database accanto").arg(target)),
+             qPrintable(result.errors));
+    QCOMPARE(folderEntries(m_folder->path()), entries);
+    // And the store still reads without making anything beside it.
+    QCOMPARE(tool({QStringLiteral("cards"), QStringLiteral("--count"), QStringLiteral("5"), QStringLiteral("--pdf"),
+                   QStringLiteral("cartelle.pdf")}).exitCode, 0);
+    QStringList withPdf = entries + QStringList{QStringLiteral("cartelle.pdf")};
+    withPdf.sort();
+    QCOMPARE(folderEntries(m_folder->path()), withPdf);
 }
 
 void TestPdfTool::faultsKeepEarlierFile_data()

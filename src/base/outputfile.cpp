@@ -66,6 +66,12 @@ Failure cannotWrite(const QString &path, int error)
     return cannotWrite(path, systemErrorText(error));
 }
 
+QString databaseLogName()
+{
+    return QStringLiteral("è il nome del registro delle modifiche del database accanto, che SQLite leggerebbe "
+                          "con il database: scegliete un altro nome");
+}
+
 // What an existing regular file holds that no output may take the place
 // of, read from its first bytes and its name.
 enum class Kept {
@@ -105,6 +111,23 @@ Kept keptKind(const QByteArray &path)
             return Kept::DatabaseLog;
     }
     return Kept::Nothing;
+}
+
+// True when target is named as SQLite names a database's rollback journal,
+// write-ahead log or its index, beside a database of that name: SQLite
+// would take such a file for the log at its next opening, and reading the
+// database would make files beside it.
+bool namesDatabaseLog(const QByteArray &target)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        if (!target.endsWith(suffix))
+            continue;
+        const QByteArray database = target.first(target.size() - qsizetype(std::strlen(suffix)));
+        struct stat beside;
+        return ::stat(database.constData(), &beside) == 0 && S_ISREG(beside.st_mode)
+               && keptKind(database) == Kept::Database;
+    }
+    return false;
 }
 
 // FNV-1a: a tag that stays the same for a name across runs and versions.
@@ -429,6 +452,8 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
         case Kept::Nothing:
             break;
         }
+        if (namesDatabaseLog(target))
+            throw cannotWrite(path, databaseLogName());
         if (!replaceExisting)
             return OutputResult::Exists;
     } else {
@@ -443,6 +468,8 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
             throw cannotWrite(path, errno);
         target = QByteArray(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + QFile::encodeName(info.fileName());
         std::free(real);
+        if (namesDatabaseLog(target))
+            throw cannotWrite(path, databaseLogName());
     }
     const qsizetype lastSlash = target.lastIndexOf('/');
     const QByteArray folder = lastSlash == 0 ? QByteArray("/") : target.left(lastSlash);

@@ -20,7 +20,8 @@ class QIODevice;
 //   (.tombola) is refused even when replacing is allowed: a case-insensitive
 //   disk or a typing slip must not turn the night's records into a PDF.
 //   Only the writer of a database of the same kind may say which it may
-//   replace (mayReplaceDatabase).
+//   replace (mayReplaceDatabase). Nor does an output take the name of a
+//   database's log beside it ("Data.prm-wal"), existing or not.
 // - An output that exists otherwise is replaced only when replaceExisting
 //   is true (the user asked for it); else nothing is written.
 // - The content goes to an unnamed file in the target's folder, so an

@@ -9,6 +9,7 @@
 #include "store/cardstore.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -119,6 +120,9 @@ int runCardsCommand(const QStringList &arguments)
         if (i + 1 == arguments.size())
             return usageError(QStringLiteral("manca il valore di %1").arg(argument));
         const QString value = arguments.at(++i);
+        // An empty store or output would be taken for the working folder.
+        if (value.isEmpty() && argument != u"--series")
+            return usageError(QStringLiteral("il valore di %1 è vuoto").arg(argument));
         if (argument == u"--pdf") {
             pdf = value;
         } else if (argument == u"--resoconto-pdf") {
@@ -139,6 +143,10 @@ int runCardsCommand(const QStringList &arguments)
     }
     if (pdf.isEmpty() && reportPdf.isEmpty() && !reportText)
         return usageError(QStringLiteral("manca --pdf OUT"));
+    // Else the cards would be written, then refused as the report's output.
+    if (!pdf.isEmpty() && !reportPdf.isEmpty()
+        && QFileInfo(pdf).absoluteFilePath() == QFileInfo(reportPdf).absoluteFilePath())
+        return usageError(QStringLiteral("--pdf e --resoconto-pdf indicano lo stesso file: %1").arg(pdf));
     const bool range = given.contains(QStringLiteral("--da")) || given.contains(QStringLiteral("--a"));
     if (range) {
         if (given.contains(QStringLiteral("--count")))
