@@ -217,8 +217,12 @@ void VerbaleRows::addGame(const game::VerbaleData &data, bool withCards)
                                          : none);
     addEntry(QStringLiteral("Fine"), data.ended.isValid() ? data.ended.toString(QStringLiteral("HH:mm"))
                                                           : QStringLiteral("la partita non è conclusa"));
-    addEntry(QStringLiteral("Luogo"), orDash(data.place));
-    addEntry(QStringLiteral("Note"), orDash(data.notes));
+    // Within an evening's record a game says its place and notes only when
+    // the console gave them: the evening's place is said once above.
+    if (withCards || !data.place.trimmed().isEmpty())
+        addEntry(QStringLiteral("Luogo"), orDash(data.place));
+    if (withCards || !data.notes.trimmed().isEmpty())
+        addEntry(QStringLiteral("Note"), orDash(data.notes));
     const bool evening = !data.cardsSold.isEmpty();
     if (withCards) {
         addEntry(QStringLiteral("Archivio delle cartelle"), data.storeFileName);
