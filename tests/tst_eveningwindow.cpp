@@ -377,21 +377,49 @@ void TestEveningWindow::papersFromTheWindow()
 }
 
 // On a laptop's screen of 1366x768 less a task bar, every tab of the window
-// shows all its controls at no less than the height they need.
+// shows all its controls at no less than the height they need, with an
+// evening under way: sales by four sellers, two games, the notice's prizes.
+// With NUMERELLA_SCREENSHOTS set to a folder, each tab is saved there as
+// the organiser sees it (serata-dati.png, serata-vendite.png,
+// serata-partite.png).
 void TestEveningWindow::fitsALaptopScreen()
 {
     const std::unique_ptr<EveningWindow> window = openWindow();
     QVERIFY(window);
+    const QStringList sellers = {QStringLiteral("Anna Bianchi"), QStringLiteral("Bruno Verdi"), QStringLiteral("Carla Neri"),
+                                 QStringLiteral("Don Luigi")};
     for (int sale = 0; sale < 30; ++sale) {
-        typeSale(*window, QStringLiteral("Venditore %1").arg(sale % 4), QStringLiteral("%1-%2").arg(sale * 10 + 1).arg(sale * 10 + 10));
+        typeSale(*window, sellers.at(sale % 4), QStringLiteral("%1-%2").arg(sale * 18 + 1).arg(sale * 18 + 18));
         QVERIFY(window->sell());
     }
-    const QSize room(1366, 768 - 40 - 30);
+    typeSale(*window, sellers.at(1), QStringLiteral("531-540"));
+    QVERIFY(window->giveBack());
+    QVERIFY(window->closeSales());
+    for (const QString &planText : {QStringLiteral("2 ambo spareggio, 2 terno, 3 cinquina spareggio, tombola"),
+                                    QStringLiteral("3 ambo spareggio, 2 tombola")}) {
+        std::unique_ptr<game::Session> session = game::Session::startInEvening(eveningPath(), game::Plan::fromText(planText));
+        for (int number = 90; number >= 1 && !session->game().isOver(); number -= 7)
+            session->add(number);
+    }
+    QTableWidget *notice = window->noticeTable();
+    for (const auto &[plan, prizes] : {std::pair{"2 ambo spareggio, 2 terno, 3 cinquina spareggio, tombola",
+                                                 "ambo: Cesto natalizio (25 euro); terno: Buono spesa (30 euro); "
+                                                 "cinquina: Cena per due (50 euro); tombola: Televisore (300 euro)"},
+                                       std::pair{"3 ambo spareggio, 2 tombola", "tombola: Bicicletta (150 euro)"}}) {
+        QTest::mouseClick(child<QPushButton>(*window, "addNoticeGame"), Qt::LeftButton);
+        notice->item(notice->rowCount() - 1, 0)->setText(QString::fromUtf8(plan));
+        notice->item(notice->rowCount() - 1, 1)->setText(QString::fromUtf8(prizes));
+    }
+    window->refresh();
+
+    const QSize room(1366, 768 - 40);
     window->resize(room);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QVERIFY(window->minimumSizeHint().width() <= room.width());
     QVERIFY(window->minimumSizeHint().height() <= room.height());
+    const QString screenshots = qEnvironmentVariable("NUMERELLA_SCREENSHOTS");
+    const char *const names[] = {"serata-dati.png", "serata-vendite.png", "serata-partite.png"};
     for (int tab = 0; tab < window->tabs()->count(); ++tab) {
         window->tabs()->setCurrentIndex(tab);
         QCoreApplication::processEvents();
@@ -406,6 +434,8 @@ void TestEveningWindow::fitsALaptopScreen()
                 QVERIFY2(widget->height() >= widget->minimumSizeHint().height(),
                          qPrintable(widget->objectName() + u' ' + widget->property("text").toString()));
         }
+        if (!screenshots.isEmpty())
+            QVERIFY(window->grab().save(QDir(screenshots).filePath(QLatin1String(names[tab]))));
     }
 }
 

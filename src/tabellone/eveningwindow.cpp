@@ -296,6 +296,8 @@ QWidget *EveningWindow::makeGamesTab()
     connect(m_noticeTable, &QTableWidget::itemChanged, this, [this] {
         rememberNoticePlans();
         showNoticeTotal();
+        m_noticeTable->resizeColumnToContents(0);
+        m_noticeTable->resizeRowsToContents();
     });
     noticeLayout->addWidget(m_noticeTable, 1);
     auto *noticeButtons = new QHBoxLayout;
@@ -690,6 +692,7 @@ void EveningWindow::loadNoticePlans()
         setRow(m_noticeTable, m_noticeTable->rowCount() - 1, {row.section(u'\t', 0, 0), row.section(u'\t', 1)});
     }
     m_noticeTable->resizeColumnToContents(0);
+    m_noticeTable->resizeRowsToContents();
 }
 
 report::RunFactory EveningWindow::paperRuns(Paper paper) const
