@@ -7,7 +7,9 @@
 # on one 4:3 screen mirrored on a projector: the console, then the board
 # shown over it. The night runs under a window manager (openbox), as on a
 # real desktop. Last, the phones' page in headless Chromium on a phone-sized
-# screen. They land in docs/immagini/.
+# screen. Then the evening's window, its three tabs on a laptop's screen,
+# and page 1 of each paper of a public evening sold and played with the
+# tool. They land in docs/immagini/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -16,7 +18,8 @@ for package in xdotool x11-apps netpbm openbox; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" \
         || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
 done
-./scripts/build-release.sh numerella numerella-tool numerella-tabellone numerella-sponsor tst_webpage >/dev/null
+./scripts/build-release.sh numerella numerella-tool numerella-tabellone numerella-sponsor tst_webpage \
+    tst_eveningwindow >/dev/null
 
 out=docs/immagini
 mkdir -p "$out"
@@ -174,6 +177,44 @@ stopNight
 NUMERELLA_SCREENSHOT="$top/$out/telefono.png" QT_QPA_PLATFORM=offscreen \
     "$top/build/release/tests/tst_webpage" >/dev/null
 
+# The evening's window at 1366x728 (a laptop's screen less its task bar),
+# as its test leaves it: sales by four sellers, two games under way, the
+# notice's prizes.
+NUMERELLA_SCREENSHOTS="$top/$out" QT_QPA_PLATFORM=offscreen \
+    "$top/build/release/tests/tst_eveningwindow" fitsALaptopScreen >/dev/null
+
+# A public evening scripted with the tool: sold by two sellers with a
+# return, announced, closed, two games played; page 1 of each paper at 72
+# dots per inch, so that a millimetre of paper is 2.83 pixels.
+firstPlan="2 ambo spareggio, 2 terno, 3 cinquina spareggio, tombola"
+firstPrizes="ambo: Cesto natalizio (25 euro); terno: Buono spesa (30 euro); cinquina: Cena per due (50 euro); tombola: Televisore 32 pollici (300 euro)"
+secondPlan="3 ambo spareggio, 2 tombola"
+secondPrizes="ambo: Bottiglia di vino (10 euro); tombola: Bicicletta (150 euro)"
+(
+    cd "$work"
+    "$tool" serata crea serata.tombola --store Data.prm --stampate 1-600 --prezzo 2,00 --tagli "3=5,00; 6=9,00" \
+        --titolo "Tombola di San Rocco" --organizzatore "Parrocchia di San Rocco" \
+        --luogo "Salone dell'oratorio, via Roma 1" --date "sabato 12 dicembre 2026, ore 21" \
+        --prefettura "Prot. 123/2026" --comune "Prot. 45/2026" --funzionario "Mario Rossi"
+    "$tool" serata vendi serata.tombola --venditore "Anna Bianchi" --cartelle 1-300
+    "$tool" serata vendi serata.tombola --venditore "Bruno Verdi" --cartelle 301-500
+    "$tool" serata rendi serata.tombola --venditore "Anna Bianchi" --cartelle 281-300
+    "$tool" serata avviso serata.tombola --pdf avviso.pdf --piano "$firstPlan" --premi "$firstPrizes" \
+        --piano "$secondPlan" --premi "$secondPrizes"
+    "$tool" serata chiudi serata.tombola
+    "$tool" serata gioca serata.tombola --piano "$firstPlan" --premi "$firstPrizes" \
+        --estratti 47,5,12,83,21,60,9,34,71,88,3,56,18,27,66,40,75,1,52,90,33,14,68,25,79,7,44,61,86,30,11,58,72,2,49,37,84,16,63,29,77,8,54,20,70,41,65,35,89,13,51,24,82,6,46,73,19,57,38,80,10,64,28,87,43,23,69,4,55,31,76,15,50,39,85,26,62,17,48,81,36,67,22,59,45,78,32,74,42,53
+    "$tool" serata gioca serata.tombola --piano "$secondPlan" --premi "$secondPrizes" \
+        --estratti 12,77,3,45,68,21,90,34,56,8,61,29,83,17,40,72,5,50,26,88,39,64,11,79,47,2,58,31,85,19,66,43,74,9,52,27,81,14,69,36,87,23,60,4,48,71,30,55,16,89,41,63,7,33,76,20,57,84,25,46,70,1,38,80,13,65,28,51,86,10,44,73,35,59,18,82,49,6,67,24,53,78,32,62,15,42,75,22,54,37
+    "$tool" serata vendite serata.tombola --pdf vendite.pdf
+    "$tool" serata ricevute serata.tombola --pdf ricevute.pdf
+    "$tool" serata verbale serata.tombola --pdf verbale.pdf
+) >/dev/null 2>&1
+for paper in avviso vendite ricevute; do
+    pdftoppm -png -r 72 -f 1 -l 1 -singlefile "$work/$paper.pdf" "$out/$paper-pagina-1"
+done
+pdftoppm -png -r 72 -f 1 -l 1 -singlefile "$work/verbale.pdf" "$out/verbale-serata-pagina-1"
+
 echo "$out/finestra-principale.png"
 echo "$out/cartelle-pagina-1.png"
 echo "$out/sponsor-finestra.png"
@@ -183,3 +224,10 @@ echo "$out/tabellone-sala.png"
 echo "$out/tabellone-uno-schermo-console.png"
 echo "$out/tabellone-uno-schermo-sala.png"
 echo "$out/telefono.png"
+echo "$out/serata-dati.png"
+echo "$out/serata-vendite.png"
+echo "$out/serata-partite.png"
+echo "$out/avviso-pagina-1.png"
+echo "$out/vendite-pagina-1.png"
+echo "$out/ricevute-pagina-1.png"
+echo "$out/verbale-serata-pagina-1.png"

@@ -91,6 +91,10 @@ private slots:
     void textsInTheCatalogue();
 
 private:
+    // CTest runs this executable twice at once (one and two screens): each
+    // run keeps its settings apart, or one run's clear() loses the other's
+    // record of the last game started from a folder.
+    QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_previousFolder;
     QStringList m_failures;
@@ -98,6 +102,8 @@ private:
 
 void TestTabellone::initTestCase()
 {
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     base::fonts::loadApplicationFonts();
     QCoreApplication::setOrganizationName(QStringLiteral("NumerellaTest"));
     widgets::setFailureSink([this](const QString &text) { m_failures.append(text); });

@@ -672,4 +672,431 @@
         <translation>per esempio 1-200, 401-450</translation>
     </message>
 </context>
+<context>
+    <name>tabellone::EveningWindow</name>
+    <message>
+        <source>cartella</source>
+        <translation>cartella</translation>
+    </message>
+    <message>
+        <source>cartelle</source>
+        <translation>cartelle</translation>
+    </message>
+    <message>
+        <source>nessuna cartella</source>
+        <translation>nessuna cartella</translation>
+    </message>
+    <message>
+        <source>Serata di tombola pubblica</source>
+        <translation>Serata di tombola pubblica</translation>
+    </message>
+    <message>
+        <source>&amp;Serata</source>
+        <translation>&amp;Serata</translation>
+    </message>
+    <message>
+        <source>&amp;Vendite</source>
+        <translation>&amp;Vendite</translation>
+    </message>
+    <message>
+        <source>&amp;Partite e carte</source>
+        <translation>&amp;Partite e carte</translation>
+    </message>
+    <message>
+        <source>Chi, dove e quando</source>
+        <translation>Chi, dove e quando</translation>
+    </message>
+    <message>
+        <source>Tombola di San Rocco</source>
+        <translation>Tombola di San Rocco</translation>
+    </message>
+    <message>
+        <source>&amp;Titolo:</source>
+        <translation>&amp;Titolo:</translation>
+    </message>
+    <message>
+        <source>Parrocchia di San Rocco</source>
+        <translation>Parrocchia di San Rocco</translation>
+    </message>
+    <message>
+        <source>&amp;Organizzatore:</source>
+        <translation>&amp;Organizzatore:</translation>
+    </message>
+    <message>
+        <source>Salone dell&apos;oratorio, via Roma 1</source>
+        <translation>Salone dell&apos;oratorio, via Roma 1</translation>
+    </message>
+    <message>
+        <source>&amp;Luogo dell&apos;estrazione:</source>
+        <translation>&amp;Luogo dell&apos;estrazione:</translation>
+    </message>
+    <message>
+        <source>sabato 12 dicembre 2026, ore 21</source>
+        <translation>sabato 12 dicembre 2026, ore 21</translation>
+    </message>
+    <message>
+        <source>&amp;Data e ora:</source>
+        <translation>&amp;Data e ora:</translation>
+    </message>
+    <message>
+        <source>protocollo della comunicazione</source>
+        <translation>protocollo della comunicazione</translation>
+    </message>
+    <message>
+        <source>Comunicazione alla &amp;prefettura:</source>
+        <translation>Comunicazione alla &amp;prefettura:</translation>
+    </message>
+    <message>
+        <source>Comunicazione al &amp;comune:</source>
+        <translation>Comunicazione al &amp;comune:</translation>
+    </message>
+    <message>
+        <source>nome e cognome</source>
+        <translation>nome e cognome</translation>
+    </message>
+    <message>
+        <source>&amp;Funzionario incaricato:</source>
+        <translation>&amp;Funzionario incaricato:</translation>
+    </message>
+    <message>
+        <source>Cartelle e prezzi</source>
+        <translation>Cartelle e prezzi</translation>
+    </message>
+    <message>
+        <source>Archivio:</source>
+        <translation>Archivio:</translation>
+    </message>
+    <message>
+        <source>Scegli l&apos;&amp;archivio...</source>
+        <translation>Scegli l&apos;&amp;archivio...</translation>
+    </message>
+    <message>
+        <source>SHA-256:</source>
+        <translation>SHA-256:</translation>
+    </message>
+    <message>
+        <source>S&amp;erie:</source>
+        <translation>S&amp;erie:</translation>
+    </message>
+    <message>
+        <source>per esempio 1-600</source>
+        <translation>per esempio 1-600</translation>
+    </message>
+    <message>
+        <source>Cartelle s&amp;tampate:</source>
+        <translation>Cartelle s&amp;tampate:</translation>
+    </message>
+    <message>
+        <source>per esempio 2,00</source>
+        <translation>per esempio 2,00</translation>
+    </message>
+    <message>
+        <source>Prezzo di una carte&amp;lla (euro):</source>
+        <translation>Prezzo di una carte&amp;lla (euro):</translation>
+    </message>
+    <message>
+        <source>per esempio 3=5,00; 6=9,00</source>
+        <translation>per esempio 3=5,00; 6=9,00</translation>
+    </message>
+    <message>
+        <source>Prezzi per più cartelle insieme: quante cartelle, &quot;=&quot;, il prezzo; separati da &quot;;&quot;</source>
+        <translation>Prezzi per più cartelle insieme: quante cartelle, &quot;=&quot;, il prezzo; separati da &quot;;&quot;</translation>
+    </message>
+    <message>
+        <source>Prezzi per più cartelle:</source>
+        <translation>Prezzi per più cartelle:</translation>
+    </message>
+    <message>
+        <source>C&amp;rea la serata...</source>
+        <translation>C&amp;rea la serata...</translation>
+    </message>
+    <message>
+        <source>Apri una serata...</source>
+        <translation>Apri una serata...</translation>
+    </message>
+    <message>
+        <source>V&amp;enditore:</source>
+        <translation>V&amp;enditore:</translation>
+    </message>
+    <message>
+        <source>per esempio 101-150</source>
+        <translation>per esempio 101-150</translation>
+    </message>
+    <message>
+        <source>&amp;Cartelle:</source>
+        <translation>&amp;Cartelle:</translation>
+    </message>
+    <message>
+        <source>il prezzo</source>
+        <translation>il prezzo</translation>
+    </message>
+    <message>
+        <source>Vuoto: il prezzo delle cartelle (con i tagli più convenienti), o per una resa il prezzo di una cartella ciascuna</source>
+        <translation>Vuoto: il prezzo delle cartelle (con i tagli più convenienti), o per una resa il prezzo di una cartella ciascuna</translation>
+    </message>
+    <message>
+        <source>&amp;Importo (euro):</source>
+        <translation>&amp;Importo (euro):</translation>
+    </message>
+    <message>
+        <source>&amp;Vendi</source>
+        <translation>&amp;Vendi</translation>
+    </message>
+    <message>
+        <source>&amp;Rendi</source>
+        <translation>&amp;Rendi</translation>
+    </message>
+    <message>
+        <source>Registro delle vendite</source>
+        <translation>Registro delle vendite</translation>
+    </message>
+    <message>
+        <source>N.</source>
+        <translation>N.</translation>
+    </message>
+    <message>
+        <source>Ora</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Venditore</source>
+        <translation>Venditore</translation>
+    </message>
+    <message>
+        <source>Cartelle</source>
+        <translation>Cartelle</translation>
+    </message>
+    <message>
+        <source>Quante</source>
+        <translation>Quante</translation>
+    </message>
+    <message>
+        <source>Importo</source>
+        <translation>Importo</translation>
+    </message>
+    <message>
+        <source>Per venditore</source>
+        <translation>Per venditore</translation>
+    </message>
+    <message>
+        <source>Vendute</source>
+        <translation>Vendute</translation>
+    </message>
+    <message>
+        <source>C&amp;hiudi le vendite...</source>
+        <translation>C&amp;hiudi le vendite...</translation>
+    </message>
+    <message>
+        <source>Partite della serata</source>
+        <translation>Partite della serata</translation>
+    </message>
+    <message>
+        <source>Piano dei premi</source>
+        <translation>Piano dei premi</translation>
+    </message>
+    <message>
+        <source>Inizio</source>
+        <translation>Inizio</translation>
+    </message>
+    <message>
+        <source>Numeri</source>
+        <translation>Numeri</translation>
+    </message>
+    <message>
+        <source>Premi</source>
+        <translation>Premi</translation>
+    </message>
+    <message>
+        <source>Stato</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>&amp;Inizia la prossima partita</source>
+        <translation>&amp;Inizia la prossima partita</translation>
+    </message>
+    <message>
+        <source>La console comincia la partita sulle cartelle vendute, con il piano dei premi che vi si sceglie</source>
+        <translation>La console comincia la partita sulle cartelle vendute, con il piano dei premi che vi si sceglie</translation>
+    </message>
+    <message>
+        <source>Ri&amp;prendi la partita scelta</source>
+        <translation>Ri&amp;prendi la partita scelta</translation>
+    </message>
+    <message>
+        <source>Premi annunciati nell&apos;avviso</source>
+        <translation>Premi annunciati nell&apos;avviso</translation>
+    </message>
+    <message>
+        <source>Premi e valori</source>
+        <translation>Premi e valori</translation>
+    </message>
+    <message>
+        <source>Una riga per partita. Piano: &quot;ambo, 2 terno, 3 cinquina spareggio, tombola&quot;. Premi: &quot;ambo: Cesto natalizio (25 euro); tombola: Televisore (300 euro)&quot;</source>
+        <translation>Una riga per partita. Piano: &quot;ambo, 2 terno, 3 cinquina spareggio, tombola&quot;. Premi: &quot;ambo: Cesto natalizio (25 euro); tombola: Televisore (300 euro)&quot;</translation>
+    </message>
+    <message>
+        <source>Aggiungi una partita</source>
+        <translation>Aggiungi una partita</translation>
+    </message>
+    <message>
+        <source>Togli la partita</source>
+        <translation>Togli la partita</translation>
+    </message>
+    <message>
+        <source>Carte della serata</source>
+        <translation>Carte della serata</translation>
+    </message>
+    <message>
+        <source>Avviso pubblico</source>
+        <translation>Avviso pubblico</translation>
+    </message>
+    <message>
+        <source>Foglio vendite</source>
+        <translation>Foglio vendite</translation>
+    </message>
+    <message>
+        <source>Ricevute dei premi</source>
+        <translation>Ricevute dei premi</translation>
+    </message>
+    <message>
+        <source>Verbale della serata</source>
+        <translation>Verbale della serata</translation>
+    </message>
+    <message>
+        <source>Verbale della partita scelta</source>
+        <translation>Verbale della partita scelta</translation>
+    </message>
+    <message>
+        <source>Anteprima e Stampa</source>
+        <translation>Anteprima e Stampa</translation>
+    </message>
+    <message>
+        <source>Salva PDF...</source>
+        <translation>Salva PDF...</translation>
+    </message>
+    <message>
+        <source>Scrivete il prezzo di una cartella in euro, per esempio 2,00</source>
+        <translation>Scrivete il prezzo di una cartella in euro, per esempio 2,00</translation>
+    </message>
+    <message>
+        <source>La serata non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</source>
+        <translation>La serata non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</translation>
+    </message>
+    <message>
+        <source>Archivio delle cartelle</source>
+        <translation>Archivio delle cartelle</translation>
+    </message>
+    <message>
+        <source>Archivio delle cartelle (*.prm);;Tutti i file (*)</source>
+        <translation>Archivio delle cartelle (*.prm);;Tutti i file (*)</translation>
+    </message>
+    <message>
+        <source>File della serata</source>
+        <translation>File della serata</translation>
+    </message>
+    <message>
+        <source>Serata (*.%1)</source>
+        <translation>Serata (*.%1)</translation>
+    </message>
+    <message>
+        <source>Apri una serata</source>
+        <translation>Apri una serata</translation>
+    </message>
+    <message>
+        <source>Create o aprite prima la serata</source>
+        <translation>Create o aprite prima la serata</translation>
+    </message>
+    <message>
+        <source>Scrivete un intervallo solo di cartelle, per esempio 101-150</source>
+        <translation>Scrivete un intervallo solo di cartelle, per esempio 101-150</translation>
+    </message>
+    <message>
+        <source>Scrivete l&apos;importo in euro, per esempio 15,00, o lasciatelo vuoto per il prezzo</source>
+        <translation>Scrivete l&apos;importo in euro, per esempio 15,00, o lasciatelo vuoto per il prezzo</translation>
+    </message>
+    <message>
+        <source>Chiudere le vendite? Sono vendute tutte le cartelle; dopo non si vende e non si rende più.</source>
+        <translation>Chiudere le vendite? Sono vendute tutte le cartelle; dopo non si vende e non si rende più.</translation>
+    </message>
+    <message>
+        <source>Chiudere le vendite? %1 non vendute (%2) saranno annullate: non vinceranno nessun premio, e l&apos;annullamento va annunciato al pubblico. Dopo non si vende e non si rende più.</source>
+        <translation>Chiudere le vendite? %1 non vendute (%2) saranno annullate: non vinceranno nessun premio, e l&apos;annullamento va annunciato al pubblico. Dopo non si vende e non si rende più.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>si calcola quando si crea la serata</source>
+        <translation>si calcola quando si crea la serata</translation>
+    </message>
+    <message>
+        <source>Serata: %1</source>
+        <translation>Serata: %1</translation>
+    </message>
+    <message>
+        <source>Nessuna serata aperta: scrivetene i dati e create il suo file, o apritene una.</source>
+        <translation>Nessuna serata aperta: scrivetene i dati e create il suo file, o apritene una.</translation>
+    </message>
+    <message>
+        <source>%1 (resa)</source>
+        <translation>%1 (resa)</translation>
+    </message>
+    <message>
+        <source>Vendute %1, incasso %2.</source>
+        <translation>Vendute %1, incasso %2.</translation>
+    </message>
+    <message>
+        <source>Vendite chiuse il %1: annullate %2 (%3).</source>
+        <translation>Vendite chiuse il %1: annullate %2 (%3).</translation>
+    </message>
+    <message>
+        <source>Non vendute finora: %1 (%2).</source>
+        <translation>Non vendute finora: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>%1 di %2</source>
+        <translation>%1 di %2</translation>
+    </message>
+    <message>
+        <source>conclusa</source>
+        <translation>conclusa</translation>
+    </message>
+    <message>
+        <source>in corso</source>
+        <translation>in corso</translation>
+    </message>
+    <message>
+        <source>Partita n. %1 dell&apos;avviso: %2</source>
+        <translation>Partita n. %1 dell&apos;avviso: %2</translation>
+    </message>
+    <message>
+        <source>Valore di tutti i premi: %1.</source>
+        <translation>Valore di tutti i premi: %1.</translation>
+    </message>
+    <message>
+        <source>Scrivete i premi di ogni partita in &quot;Premi annunciati nell&apos;avviso&quot;</source>
+        <translation>Scrivete i premi di ogni partita in &quot;Premi annunciati nell&apos;avviso&quot;</translation>
+    </message>
+    <message>
+        <source>Nessun premio è stato ancora assegnato: non c&apos;è nessuna ricevuta da stampare</source>
+        <translation>Nessun premio è stato ancora assegnato: non c&apos;è nessuna ricevuta da stampare</translation>
+    </message>
+    <message>
+        <source>Scegliete una partita nell&apos;elenco delle partite della serata</source>
+        <translation>Scegliete una partita nell&apos;elenco delle partite della serata</translation>
+    </message>
+    <message>
+        <source>Carta sconosciuta</source>
+        <translation>Carta sconosciuta</translation>
+    </message>
+    <message>
+        <source>Salva in PDF</source>
+        <translation>Salva in PDF</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+</context>
 </TS>

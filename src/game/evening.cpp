@@ -111,12 +111,17 @@ QList<SellerTotal> Evening::totals() const
     return totals;
 }
 
-qint64 Evening::takingsCents() const
+qint64 takingsCents(const QList<SaleEntry> &sales)
 {
     qint64 total = 0;
-    for (const SellerTotal &seller : totals())
-        total += seller.amountCents;
+    for (const SaleEntry &entry : sales)
+        total += entry.isReturn ? -entry.amountCents : entry.amountCents;
     return total;
+}
+
+qint64 Evening::takingsCents() const
+{
+    return game::takingsCents(m_file.sales());
 }
 
 qint64 Evening::priceOf(qint64 cards) const

@@ -26,6 +26,9 @@ struct SellerTotal
     CardSet ranges;            // the cards it sold
 };
 
+// What the sales took, less what returns gave back.
+qint64 takingsCents(const QList<SaleEntry> &sales);
+
 class Evening
 {
 public:

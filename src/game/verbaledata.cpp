@@ -1,5 +1,7 @@
 #include "game/verbaledata.h"
 
+#include "game/evening.h"
+#include "game/eveningtext.h"
 #include "game/session.h"
 #include "game/wording.h"
 
@@ -63,6 +65,9 @@ VerbaleData verbaleData(const Session &session)
             data.cardsSold = cardsText(*setup.sold);
             data.cardsVoid = cardsText(evening.printed.without(*setup.sold));
         }
+        data.prices = priceListText(evening);
+        data.takingsCents = takingsCents(file.sales());
+        data.salesClosed = file.salesClosed();
     }
     data.started = setup.started;
     data.ended = file.ended();
@@ -136,6 +141,15 @@ VerbaleData verbaleData(const Session &session)
         }
         data.verifications.append(line);
     }
+    return data;
+}
+
+QList<VerbaleData> eveningVerbaleData(const QString &eveningPath, const QString &storePath)
+{
+    const int games = GameFile::open(eveningPath).gameCount();
+    QList<VerbaleData> data;
+    for (int number = 1; number <= games; ++number)
+        data.append(verbaleData(*Session::read(eveningPath, number, storePath)));
     return data;
 }
 

@@ -35,6 +35,9 @@ struct VerbaleData
     QString cardsInPlay;            // "1-600, serie A (600 cartelle)"
     QString cardsSold;              // an evening's: "1-450 (450 cartelle)"
     QString cardsVoid;              // an evening's: "451-600 (150 cartelle)"
+    QString prices;                 // an evening's: "1 cartella 2,00 euro; 3 cartelle 5,00 euro"
+    qint64 takingsCents = 0;        // an evening's, less the returns
+    QDateTime salesClosed;          // an evening's: when the unsold cards became void
     QString prizesInPlay;           // the plan as text: "ambo, 2 terno, cinquina"
 
     struct PlanLine
@@ -118,5 +121,8 @@ struct VerbaleData
 };
 
 VerbaleData verbaleData(const Session &session);
+// Every game of an evening, from the first, read from its file without
+// writing to it; the store as Session::read finds it.
+QList<VerbaleData> eveningVerbaleData(const QString &eveningPath, const QString &storePath = {});
 
 } // namespace game

@@ -63,7 +63,8 @@ constexpr Command commands[] = {
     {"verifica", "dice se una cartella vince un premio con i numeri estratti", runVerificaCommand},
     {"vincitori", "elenca le cartelle che vincono un premio con i numeri estratti", runVincitoriCommand},
     {"verbale", "scrive in un PDF il verbale di estrazione di una partita", runVerbaleCommand},
-    {"serata", "crea una serata pubblica e ne tiene le vendite: crea, vendi, rendi, chiudi, mostra", runSerataCommand},
+    {"serata", "una serata pubblica: vendite, partite e carte (avviso, foglio vendite, ricevute, verbale)",
+     runSerataCommand},
     {"annuncia", "scrive in un WAV la voce che annuncia un numero", runAnnunciaCommand},
 };
 

@@ -2,6 +2,8 @@
 
 #include "drawarguments.h"
 #include "game/evening.h"
+#include "game/eveningtext.h"
+#include "serataoptions.h"
 #include "game/wording.h"
 #include "base/failure.h"
 
@@ -20,7 +22,16 @@ QString usageLine()
         "     numerella-tool serata vendi FILE --venditore NOME --cartelle DA-A [--importo EURO]\n"
         "     numerella-tool serata rendi FILE --venditore NOME --cartelle DA-A [--importo EURO]\n"
         "     numerella-tool serata chiudi FILE\n"
-        "     numerella-tool serata mostra FILE");
+        "     numerella-tool serata mostra FILE\n"
+        "     numerella-tool serata gioca FILE --piano PIANO [--premi PREMI] [--ripetute]\n"
+        "                          --estratti N,N,... [--spareggi N,N,...] [--concludi]\n"
+        "     numerella-tool serata gioca FILE --partita N --estratti N,N,... [--spareggi N,N,...]\n"
+        "                          [--concludi]\n"
+        "     numerella-tool serata verifica FILE --cartella N [--premio PREMIO] [--partita N]\n"
+        "     numerella-tool serata avviso FILE --pdf OUT [--piano PIANO [--premi PREMI]]... [--force]\n"
+        "     numerella-tool serata vendite FILE --pdf OUT [--force]\n"
+        "     numerella-tool serata ricevute FILE --pdf OUT [--partita N] [--store FILE] [--force]\n"
+        "     numerella-tool serata verbale FILE --pdf OUT [--partita N] [--store FILE] [--force]");
 }
 
 QString help()
@@ -29,9 +40,10 @@ QString help()
         "\n\n"
         "Tiene il file di una serata di tombola pubblica (FILE, un file .tombola):\n"
         "chi la organizza, dove e quando, le comunicazioni a prefettura e comune, il\n"
-        "funzionario, il prezzo delle cartelle, l'archivio e le cartelle stampate, e\n"
-        "il registro delle vendite. Le partite della serata si giocano con\n"
-        "numerella-tabellone sulle cartelle vendute.\n\n"
+        "funzionario, il prezzo delle cartelle, l'archivio e le cartelle stampate, il\n"
+        "registro delle vendite e le partite, giocate sulle cartelle vendute con\n"
+        "numerella-tabellone o da qui. Ogni vendita e ogni numero sono sul disco prima\n"
+        "che il comando lo scriva.\n\n"
         "  crea     crea il file della serata (mai al posto dell'archivio)\n"
         "  vendi    registra le cartelle DA-A vendute da NOME, con l'ora; l'importo è\n"
         "           il prezzo delle cartelle (con i tagli più convenienti) se non è dato\n"
@@ -39,7 +51,21 @@ QString help()
         "  chiudi   chiude le vendite: da quel momento le cartelle non vendute sono\n"
         "           annullate e non vincono\n"
         "  mostra   il registro delle vendite, i totali per venditore, le cartelle\n"
-        "           vendute e annullate e le partite giocate\n\n"
+        "           vendute e annullate e le partite giocate\n"
+        "  gioca    comincia la prossima partita con il suo piano dei premi, o continua\n"
+        "           la partita N, e registra i numeri estratti uno per uno, con l'ora,\n"
+        "           scrivendo i premi che ciascuno assegna; la partita si conclude da\n"
+        "           sé quando tutti i premi sono assegnati, o con --concludi\n"
+        "  verifica giudica la cartella N nella partita (l'ultima non conclusa, o N)\n"
+        "           come la console, e registra il verdetto nel verbale\n"
+        "  avviso   scrive in OUT l'avviso pubblico: luogo e ora, serie e numeri delle\n"
+        "           cartelle in vendita, prezzi, i premi di ogni partita con i valori\n"
+        "  vendite  scrive in OUT il foglio vendite: per ogni venditore le cartelle\n"
+        "           consegnate, rese e vendute e gli importi\n"
+        "  ricevute scrive in OUT una ricevuta per ogni cartella vincente di ogni premio\n"
+        "           (della partita N, o di tutte)\n"
+        "  verbale  scrive in OUT il verbale della serata con tutte le sue partite, o\n"
+        "           quello della partita N\n\n"
         "  --store FILE            l'archivio delle cartelle della serata\n"
         "  --stampate INTERVALLI   le cartelle stampate, per esempio 1-600\n"
         "  --prezzo EURO           il prezzo di una cartella, per esempio 2,50\n"
@@ -49,65 +75,54 @@ QString help()
         "  --venditore NOME        chi vende o rende le cartelle\n"
         "  --cartelle DA-A         le cartelle vendute o rese, per esempio 101-150\n"
         "  --importo EURO          l'importo incassato, o restituito con una resa\n"
+        "  --piano PIANO           i premi della partita in ordine, per esempio\n"
+        "                          \"ambo, 2 terno, 3 cinquina spareggio, tombola\"; con\n"
+        "                          \"spareggio\" i pari merito fanno uno spareggio,\n"
+        "                          altrimenti dividono il premio. Per l'avviso, un\n"
+        "                          --piano per ogni partita, nell'ordine; senza, i piani\n"
+        "                          delle partite già cominciate\n"
+        "  --premi PREMI           i beni e il valore di ogni premio del piano prima,\n"
+        "                          per esempio \"ambo: Cesto natalizio (25 euro);\n"
+        "                          tombola: Televisore (300,00 euro)\"\n"
+        "  --ripetute              una cartella può vincere ancora un premio della\n"
+        "                          stessa categoria, con un'altra riga\n"
+        "  --estratti N,N,...      i numeri estratti, in ordine\n"
+        "  --spareggi N,N,...      i numeri estratti negli spareggi, uno per cartella\n"
+        "                          pari merito, nell'ordine delle cartelle; senza, li\n"
+        "                          estrae il programma a caso, come la console\n"
+        "  --partita N             la partita della serata, da 1\n"
+        "  --concludi              conclude la partita dopo i numeri\n"
+        "  --cartella N            la cartella da verificare\n"
+        "  --premio PREMIO         il premio chiesto (predefinito quello che si può\n"
+        "                          chiedere in quel momento)\n"
+        "  --pdf OUT               il file PDF da scrivere\n"
+        "  --force                 sostituisce OUT se esiste già (mai un archivio o una\n"
+        "                          serata)\n"
         "\n"
-        "Codici di uscita: 0 fatto, 1 non riuscito (vendita rifiutata, file\n"
-        "illeggibile), 2 argomenti sbagliati.\n"
+        "Codici di uscita: 0 fatto (per verifica: premio valido), 1 non riuscito\n"
+        "(vendita rifiutata, file illeggibile; per verifica: premio non valido),\n"
+        "2 argomenti sbagliati (per verifica anche una cartella non in gioco).\n"
         "\n"
         "esempi:\n"
         "  numerella-tool serata crea serata.tombola --store Data.prm --stampate 1-600 \\\n"
         "      --prezzo 2,00 --tagli \"3=5,00; 6=9,00\" --titolo \"Tombola di San Rocco\"\n"
         "  numerella-tool serata vendi serata.tombola --venditore Anna --cartelle 1-100\n"
         "  numerella-tool serata rendi serata.tombola --venditore Anna --cartelle 91-100\n"
+        "  numerella-tool serata avviso serata.tombola --pdf avviso.pdf \\\n"
+        "      --piano \"ambo, 2 terno, tombola\" --premi \"tombola: Televisore (300 euro)\"\n"
         "  numerella-tool serata chiudi serata.tombola\n"
-        "  numerella-tool serata mostra serata.tombola");
+        "  numerella-tool serata mostra serata.tombola\n"
+        "  numerella-tool serata gioca serata.tombola --piano \"ambo, 3 cinquina spareggio, tombola\" \\\n"
+        "      --estratti 47,5,12,83\n"
+        "  numerella-tool serata gioca serata.tombola --partita 1 --estratti 21,60,9\n"
+        "  numerella-tool serata verifica serata.tombola --cartella 27 --premio cinquina\n"
+        "  numerella-tool serata ricevute serata.tombola --pdf ricevute.pdf\n"
+        "  numerella-tool serata verbale serata.tombola --pdf verbale-serata.pdf");
 }
 
 int usageError(const QString &message)
 {
-    printError(QStringLiteral("numerella-tool serata: ") + terminalSafe(message) + u'\n' + usageLine());
-    return exitUsage;
-}
-
-// "2,50", "2.50" or "2" euro, in cents.
-std::optional<qint64> centsFromText(const QString &text)
-{
-    static const QRegularExpression euro(QStringLiteral("^(\\d{1,9})(?:[.,](\\d{1,2}))?$"));
-    const QRegularExpressionMatch match = euro.match(text.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QString cents = match.captured(2);
-    return match.captured(1).toLongLong() * 100 + (cents.isEmpty() ? 0 : cents.leftJustified(2, u'0').toLongLong());
-}
-
-struct Options
-{
-    QHash<QString, QString> values;
-};
-
-bool readOptions(const QStringList &arguments, int from, const QStringList &allowed, Options &into, QString &message)
-{
-    for (int i = from; i < arguments.size(); ++i) {
-        const QString &option = arguments.at(i);
-        if (!allowed.contains(option)) {
-            message = QStringLiteral("argomento sconosciuto: %1").arg(option);
-            return false;
-        }
-        if (into.values.contains(option)) {
-            message = QStringLiteral("l'opzione %1 è data due volte").arg(option);
-            return false;
-        }
-        if (i + 1 == arguments.size()) {
-            message = QStringLiteral("manca il valore di %1").arg(option);
-            return false;
-        }
-        const QString value = arguments.at(++i);
-        if (value.trimmed().isEmpty()) {
-            message = QStringLiteral("il valore di %1 è vuoto").arg(option);
-            return false;
-        }
-        into.values.insert(option, value);
-    }
-    return true;
+    return serataUsageError(message);
 }
 
 QString timeOfDay(const QDateTime &time)
@@ -120,27 +135,21 @@ QString cardsCount(qint64 count)
     return game::countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella"));
 }
 
-int create(const QString &path, const Options &options)
+int create(const QString &path, const SerataOptions &options)
 {
     game::EveningSetup setup;
     for (const char *required : {"--store", "--stampate", "--prezzo"}) {
         if (!options.values.contains(QLatin1String(required)))
             return usageError(QStringLiteral("manca %1").arg(QLatin1String(required)));
     }
-    const std::optional<qint64> price = centsFromText(options.values.value(QStringLiteral("--prezzo")));
+    const std::optional<qint64> price = game::centsFromText(options.values.value(QStringLiteral("--prezzo")));
     if (!price)
         return usageError(QStringLiteral("prezzo non valido: %1 (per esempio 2,50)").arg(options.values.value(QStringLiteral("--prezzo"))));
     setup.cardPriceCents = *price;
-    if (options.values.contains(QStringLiteral("--tagli"))) {
-        for (const QString &part : options.values.value(QStringLiteral("--tagli")).split(u';')) {
-            const QStringList sides = part.split(u'=');
-            bool ok = false;
-            const int cards = sides.value(0).trimmed().toInt(&ok);
-            const std::optional<qint64> cents = sides.size() == 2 ? centsFromText(sides.at(1)) : std::nullopt;
-            if (!ok || !cents)
-                return usageError(QStringLiteral("taglio non valido: \"%1\" (per esempio 3=5,00)").arg(part.trimmed()));
-            setup.bundles.append({cards, *cents});
-        }
+    try {
+        setup.bundles = game::bundlesFromText(options.value("--tagli"));
+    } catch (const Failure &failure) {
+        return usageError(failure.message());
     }
     try {
         setup.printed = game::CardSet::fromText(options.values.value(QStringLiteral("--stampate")));
@@ -162,7 +171,7 @@ int create(const QString &path, const Options &options)
     return exitSuccess;
 }
 
-int sale(const QString &path, const Options &options, bool giveBack)
+int sale(const QString &path, const SerataOptions &options, bool giveBack)
 {
     if (!options.values.contains(QStringLiteral("--venditore")))
         return usageError(QStringLiteral("manca --venditore NOME"));
@@ -178,7 +187,7 @@ int sale(const QString &path, const Options &options, bool giveBack)
         return usageError(QStringLiteral("--cartelle vuole un intervallo solo, per esempio 101-150"));
     std::optional<qint64> amount;
     if (options.values.contains(QStringLiteral("--importo"))) {
-        amount = centsFromText(options.values.value(QStringLiteral("--importo")));
+        amount = game::centsFromText(options.values.value(QStringLiteral("--importo")));
         if (!amount)
             return usageError(QStringLiteral("importo non valido: %1 (per esempio 15,00)").arg(options.values.value(QStringLiteral("--importo"))));
     }
@@ -207,10 +216,7 @@ int show(const QString &path)
           << QStringLiteral("Archivio: %1 (SHA-256 %2)").arg(setup.storePath, setup.storeSha256)
           << QStringLiteral("Cartelle stampate: %1, serie %2 (%3)")
                  .arg(setup.printed.text(), setup.series, cardsCount(setup.printed.count()));
-    QStringList prices{QStringLiteral("1 cartella %1").arg(game::euroText(setup.cardPriceCents))};
-    for (const game::Bundle &bundle : setup.bundles)
-        prices.append(QStringLiteral("%1 %2").arg(cardsCount(bundle.cards), game::euroText(bundle.priceCents)));
-    lines << QStringLiteral("Prezzi: %1").arg(prices.join(QStringLiteral("; ")));
+    lines << QStringLiteral("Prezzi: %1").arg(game::priceListText(setup));
     lines << QStringLiteral("Vendite:");
     for (const game::SaleEntry &entry : evening->sales()) {
         lines << QStringLiteral("  %1. %2  %3  %4%5  %6")
@@ -240,38 +246,62 @@ int show(const QString &path)
 
 } // namespace
 
+int serataUsageError(const QString &message)
+{
+    printError(QStringLiteral("numerella-tool serata: ") + terminalSafe(message) + u'\n' + usageLine());
+    return exitUsage;
+}
+
 int runSerataCommand(const QStringList &arguments)
 {
+    const QString actions = QStringLiteral("crea, vendi, rendi, chiudi, mostra, gioca, verifica, avviso, vendite, ricevute o verbale");
     if (arguments.isEmpty())
-        return usageError(QStringLiteral("manca l'azione: crea, vendi, rendi, chiudi o mostra"));
-    const QString action = arguments.first();
-    if (action == u"--help" || action == u"-h") {
-        printOut(help());
-        return exitSuccess;
-    }
+        return usageError(QStringLiteral("manca l'azione: %1").arg(actions));
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         printOut(help());
         return exitSuccess;
     }
-    static const QHash<QString, QStringList> allowed = {
+    const QString action = arguments.first();
+    const auto list = [](std::initializer_list<const char *> names) {
+        QStringList options;
+        for (const char *name : names)
+            options.append(QString::fromLatin1(name));
+        return options;
+    };
+    const SerataAllowed paper{list({"--pdf"}), list({"--force"}), {}};
+    const QHash<QString, SerataAllowed> allowed = {
         {QStringLiteral("crea"),
-         {QStringLiteral("--store"), QStringLiteral("--stampate"), QStringLiteral("--prezzo"), QStringLiteral("--tagli"),
-          QStringLiteral("--serie"), QStringLiteral("--titolo"), QStringLiteral("--organizzatore"), QStringLiteral("--luogo"),
-          QStringLiteral("--date"), QStringLiteral("--prefettura"), QStringLiteral("--comune"), QStringLiteral("--funzionario")}},
-        {QStringLiteral("vendi"), {QStringLiteral("--venditore"), QStringLiteral("--cartelle"), QStringLiteral("--importo")}},
-        {QStringLiteral("rendi"), {QStringLiteral("--venditore"), QStringLiteral("--cartelle"), QStringLiteral("--importo")}},
+         {list({"--store", "--stampate", "--prezzo", "--tagli", "--serie", "--titolo", "--organizzatore", "--luogo",
+                "--date", "--prefettura", "--comune", "--funzionario"}),
+          {},
+          {}}},
+        {QStringLiteral("vendi"), {list({"--venditore", "--cartelle", "--importo"}), {}, {}}},
+        {QStringLiteral("rendi"), {list({"--venditore", "--cartelle", "--importo"}), {}, {}}},
         {QStringLiteral("chiudi"), {}},
         {QStringLiteral("mostra"), {}},
+        {QStringLiteral("gioca"),
+         {list({"--piano", "--premi", "--partita", "--estratti", "--spareggi"}), list({"--ripetute", "--concludi"}), {}}},
+        {QStringLiteral("verifica"), {list({"--cartella", "--premio", "--partita"}), {}, {}}},
+        {QStringLiteral("avviso"), {list({"--pdf", "--piano", "--premi"}), list({"--force"}), list({"--piano", "--premi"})}},
+        {QStringLiteral("vendite"), paper},
+        {QStringLiteral("ricevute"), {list({"--pdf", "--partita", "--store"}), list({"--force"}), {}}},
+        {QStringLiteral("verbale"), {list({"--pdf", "--partita", "--store"}), list({"--force"}), {}}},
     };
     if (!allowed.contains(action))
-        return usageError(QStringLiteral("azione sconosciuta: %1 (crea, vendi, rendi, chiudi o mostra)").arg(action));
+        return usageError(QStringLiteral("azione sconosciuta: %1 (%2)").arg(action, actions));
     if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1String("--")))
         return usageError(QStringLiteral("manca il FILE della serata"));
     const QString path = arguments.at(1);
-    Options options;
+    SerataOptions options;
     QString message;
-    if (!readOptions(arguments, 2, allowed.value(action), options, message))
+    if (!readSerataOptions(arguments, 2, allowed.value(action), options, message))
         return usageError(message);
+    if (action == u"gioca")
+        return runSerataGioca(path, options);
+    if (action == u"verifica")
+        return runSerataVerifica(path, options);
+    if (action == u"avviso" || action == u"vendite" || action == u"ricevute" || action == u"verbale")
+        return runSerataPaper(action, path, options);
     try {
         if (action == u"crea")
             return create(path, options);
