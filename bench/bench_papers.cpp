@@ -77,7 +77,8 @@ int main(int argc, char *argv[])
     base::fonts::loadApplicationFonts();
     QTemporaryDir folder;
     const QString storePath = folder.filePath(QStringLiteral("Data.prm"));
-    store::writeCardStore(storePath, store::generateCards(printed, 3), false);
+    if (!store::writeCardStore(storePath, store::generateCards(printed, 3), false))
+        return 1;
     const QString path = folder.filePath(QStringLiteral("serata.tombola"));
 
     // Four sellers; the cards go in blocks of 1 to 12, some given back.
