@@ -720,8 +720,12 @@ void TestApp::tooFewFilesEndInAWord()
     QProcess program;
     program.setWorkingDirectory(m_folder->path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The limit is both soft and hard, so the program cannot raise it.
-    const QString limited = QStringLiteral("ulimit -n %1 && exec \"$0\"").arg(files);
+    // The limit is both soft and hard, so the program cannot raise it. What
+    // the test's own runner left open is closed first, as a user's terminal
+    // has only the three standard files: under CTest an inherited descriptor
+    // left the loader none for the program's libraries.
+    const QString limited =
+        QStringLiteral("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n %1 && exec \"$0\"").arg(files);
     if (display) {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run (xvfb) is needed for an X display");
