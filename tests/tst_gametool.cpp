@@ -33,6 +33,7 @@ private slots:
     void verbaleWithTheStoreElsewhere();
     void wholeEveningFromTheTool();
     void killedCreationCleanedUp();
+    void claimWithTheStoreMovedAwayRefused();
     void eveningCommandLines_data();
     void eveningCommandLines();
     void helpHasExamples_data();
@@ -522,6 +523,37 @@ void TestGameTool::killedCreationCleanedUp()
     QVERIFY2(next.exitCode == 0, qPrintable(next.err));
     QCOMPARE(folderEntries(m_folder->path()).filter(QStringLiteral(".numerella-")), QStringList{running});
     QVERIFY(QFileInfo::exists(m_folder->filePath(QStringLiteral("seconda.tombola"))));
+}
+
+// The store taken away mid-evening: a claim gets a refusal that names the
+// store, never a verdict, and the game goes on once the store is back.
+void TestGameTool::claimWithTheStoreMovedAwayRefused()
+{
+    const auto run = [this](const QStringList &arguments) { return tool(QStringList{QStringLiteral("serata")} + arguments); };
+    QCOMPARE(run({"crea", "serata.tombola", "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "2"}).exitCode, 0);
+    QCOMPARE(run({"vendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7-9"}).exitCode, 0);
+    QCOMPARE(run({"chiudi", "serata.tombola"}).exitCode, 0);
+    QCOMPARE(run({"gioca", "serata.tombola", "--piano", "ambo, tombola", "--estratti", "9,26"}).exitCode, 0);
+
+    const QString store = m_folder->filePath(QStringLiteral("Data.prm"));
+    QTemporaryDir away;
+    const QString moved = away.filePath(QStringLiteral("Data.prm"));
+    QVERIFY(QFile::rename(store, moved));
+    const QByteArray before = fileBytes(m_folder->filePath(QStringLiteral("serata.tombola")));
+    for (const QStringList &claim : {QStringList{"verifica", "serata.tombola", "--cartella", "8"},
+                                     QStringList{"verifica", "serata.tombola", "--cartella", "8", "--premio", "ambo"}}) {
+        const Result refused = run(claim);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("L'archivio delle cartelle della partita (%1) non si trova").arg(store)),
+                 qPrintable(refused.err));
+        QVERIFY2(!refused.out.contains(QStringLiteral("valid")), qPrintable(refused.out));
+    }
+    QCOMPARE(fileBytes(m_folder->filePath(QStringLiteral("serata.tombola"))), before);
+
+    QVERIFY(QFile::rename(moved, store));
+    const Result back = run({"verifica", "serata.tombola", "--cartella", "8", "--premio", "ambo"});
+    QCOMPARE(back.exitCode, 0);
+    QVERIFY2(back.out.contains(QStringLiteral("Ambo valido")), qPrintable(back.out));
 }
 
 void TestGameTool::eveningCommandLines_data()
