@@ -34,6 +34,7 @@ private slots:
     void wholeEveningFromTheTool();
     void killedCreationCleanedUp();
     void claimWithTheStoreMovedAwayRefused();
+    void undoOfTwoAwardsReachesTheVerbale();
     void eveningCommandLines_data();
     void eveningCommandLines();
     void helpHasExamples_data();
@@ -554,6 +555,37 @@ void TestGameTool::claimWithTheStoreMovedAwayRefused()
     const Result back = run({"verifica", "serata.tombola", "--cartella", "8", "--premio", "ambo"});
     QCOMPARE(back.exitCode, 0);
     QVERIFY2(back.out.contains(QStringLiteral("Ambo valido")), qPrintable(back.out));
+}
+
+// The 80 settles the cinquina and, behind it in the plan, the ambo; taken
+// back, the verbale written from the game file lists the 80 as undone and
+// neither prize as won.
+void TestGameTool::undoOfTwoAwardsReachesTheVerbale()
+{
+    QString file;
+    {
+        game::GameSetup setup;
+        setup.storePath = m_folder->filePath(QStringLiteral("Data.prm"));
+        setup.plan = game::Plan::fromText(QStringLiteral("cinquina, ambo"));
+        std::unique_ptr<game::Session> session = game::Session::start(setup);
+        game::Settlement settled;
+        for (int number : {9, 26, 41, 65, 80})
+            settled = session->add(number);
+        QCOMPARE(settled.awards.size(), 2);
+        session->undo();
+        file = session->file().path();
+    }
+    const QString pdf = m_folder->filePath(QStringLiteral("verbale.pdf"));
+    const Result written = tool({QStringLiteral("verbale"), QStringLiteral("--partita"), file, QStringLiteral("--pdf"), pdf});
+    QVERIFY2(written.exitCode == 0, qPrintable(written.err));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    const QString read = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    for (const QString &expected : {QStringLiteral("Numeri annullati"), QStringLiteral("80 (estrazione n. 5), estratto alle"),
+                                    QStringLiteral("Cinquina non assegnata"), QStringLiteral("Ambo non assegnato")})
+        QVERIFY2(read.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + read));
+    QVERIFY2(!read.contains(QStringLiteral("con il numero 80")), qPrintable(read));
 }
 
 void TestGameTool::eveningCommandLines_data()
