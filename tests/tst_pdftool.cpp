@@ -342,7 +342,7 @@ void TestPdfTool::outputNeverReplacesSpecialFiles_data()
 void TestPdfTool::outputNeverReplacesSpecialFiles()
 {
     QFETCH(QString, kind);
-    const QString target = m_folder->filePath(QStringLiteral("uscita"));
+    QString target = m_folder->filePath(QStringLiteral("uscita"));
     int socket = -1;
     if (kind == u"pipe") {
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
@@ -356,9 +356,11 @@ void TestPdfTool::outputNeverReplacesSpecialFiles()
         QCOMPARE(::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
     } else if (kind == u"device") {
         // The same device as /dev/null: written, it would swallow the PDF.
-        if (::geteuid() != 0)
-            QSKIP("making a device node needs root");
-        QCOMPARE(::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        // Without root to make one, /dev/null itself.
+        if (::geteuid() == 0)
+            QCOMPARE(::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        else
+            target = QStringLiteral("/dev/null");
     } else {
         QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("uscita")));
     }
