@@ -116,6 +116,7 @@ private slots:
 
     void writtenAheadInALog();
     void syncedBeforeEachCallReturns();
+    void copyOfTheOpenFileIsWhole();
     void readingWritesNothing_data();
     void readingWritesNothing();
     void firstFormatStillReadsAndResumes();
@@ -227,6 +228,31 @@ void TestGameFile::syncedBeforeEachCallReturns()
         synced.clear();
     }
     QCOMPARE(calls, 10);
+}
+
+// The console keeps the game file open all night; the file alone, copied
+// meanwhile without its log, holds every number and award so far.
+void TestGameFile::copyOfTheOpenFileIsWhole()
+{
+    GameSetup setup;
+    setup.storePath = m_store;
+    setup.plan = Plan::fromText(QStringLiteral("ambo, terno"));
+    std::unique_ptr<Session> session = Session::start(setup, m_folder->filePath(QStringLiteral("partita.tombola")));
+    QTemporaryDir stick;
+    const QString copied = stick.filePath(QStringLiteral("partita.tombola"));
+    for (int number : {9, 26, 41}) {
+        session->add(number);
+        QFile::remove(copied);
+        QVERIFY(QFile::copy(session->file().path(), copied));
+        const GameFile copy = GameFile::open(copied);
+        QCOMPARE(copy.numbers().size(), session->game().draw().count());
+        QCOMPARE(copy.awards(), session->game().awards());
+    }
+    QCOMPARE(session->game().awards().size(), 2);
+    session->undo();
+    QFile::remove(copied);
+    QVERIFY(QFile::copy(session->file().path(), copied));
+    QCOMPARE(GameFile::open(copied).undos().size(), 1);
 }
 
 void TestGameFile::readingWritesNothing_data()

@@ -617,6 +617,12 @@ void GameFile::inTransaction(Work &&work)
         writeOverFailedCommit(m_db);
         throw;
     }
+    // The commit is safe in the log; the file itself is brought up to date
+    // too, so that a copy of the file alone, taken while the console keeps
+    // it open for the night (to a stick for the officer, say), holds every
+    // number so far and not only those of the last time it was closed. A
+    // checkpoint that cannot finish leaves the log, which has it all.
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 template<typename Fill>
