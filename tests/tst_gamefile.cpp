@@ -117,6 +117,7 @@ private slots:
     void writtenAheadInALog();
     void syncedBeforeEachCallReturns();
     void copyOfTheOpenFileIsWhole();
+    void eveningWrittenFromTwoPlaces();
     void readingWritesNothing_data();
     void readingWritesNothing();
     void firstFormatStillReadsAndResumes();
@@ -253,6 +254,53 @@ void TestGameFile::copyOfTheOpenFileIsWhole()
     QFile::remove(copied);
     QVERIFY(QFile::copy(session->file().path(), copied));
     QCOMPARE(GameFile::open(copied).undos().size(), 1);
+}
+
+// The evening's window and numerella-tool (or two windows) on one evening
+// file: a sale, a close or a game start is never judged against a register
+// or a game count read before the other wrote, and never fails with the
+// database's own words.
+void TestGameFile::eveningWrittenFromTwoPlaces()
+{
+    EveningSetup setup;
+    setup.cardPriceCents = 200;
+    setup.storePath = m_store;
+    setup.printed = CardSet::fromText(QStringLiteral("7-9"));
+    const QString path = m_folder->filePath(QStringLiteral("serata.tombola"));
+    Evening::create(path, setup);
+    const std::unique_ptr<Evening> window = Evening::open(path);
+    const std::unique_ptr<Evening> tool = Evening::open(path);
+    const auto refusal = [](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const Failure &failure) {
+            return failure.message();
+        }
+        return QString();
+    };
+    const QString changed = QStringLiteral("è stato cambiato da un altro programma");
+
+    tool->sell(QStringLiteral("Bruno"), {7, 7});
+    QVERIFY(refusal([&] { window->sell(QStringLiteral("Anna"), {7, 8}); }).contains(changed));
+    QCOMPARE(refusal([&] { window->sell(QStringLiteral("Anna"), {7, 8}); }), QStringLiteral("La cartella 7 è già venduta"));
+    QCOMPARE(window->sell(QStringLiteral("Anna"), {8, 8}).id, 2);
+    QVERIFY(refusal([&] { tool->closeSales(); }).contains(changed));
+    tool->closeSales();
+    QVERIFY(refusal([&] { window->sell(QStringLiteral("Anna"), {9, 9}); }).contains(changed));
+    QCOMPARE(refusal([&] { window->sell(QStringLiteral("Anna"), {9, 9}); }),
+             QStringLiteral("Le vendite sono chiuse: non si vendono più cartelle"));
+    const GameFile reread = GameFile::open(path);
+    QCOMPARE(reread.sales().size(), 2);
+    QCOMPARE(reread.sales().at(0).seller, QStringLiteral("Bruno"));
+    QCOMPARE(reread.sales().at(1).range, (CardRange{8, 8}));
+
+    // A game started from elsewhere after this file was opened.
+    GameFile stale = GameFile::open(path, GameFile::Access::ReadWrite);
+    const GameSetup gameSetup = Evening::open(path)->gameSetup(Plan::fromText(QStringLiteral("ambo")), false, nine());
+    const std::unique_ptr<Session> first = Session::startInEvening(path, Plan::fromText(QStringLiteral("ambo")));
+    QCOMPARE(first->game().setup().number, 1);
+    QVERIFY(refusal([&] { stale.addGame(gameSetup); }).contains(QStringLiteral("è stata cambiata da un altro programma")));
+    QCOMPARE(GameFile::open(path).gameCount(), 1);
 }
 
 void TestGameFile::readingWritesNothing_data()

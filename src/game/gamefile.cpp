@@ -951,25 +951,7 @@ void GameFile::loadCurrentFormat()
             m_evening->bundles.append({int(rows.integer(0, 2, 1'000'000, "Tagli")), rows.integer(1, 0, maxCents, "Tagli")});
         }
     }
-    {
-        Rows rows(m_db, m_path, QStringLiteral("SELECT Progressivo, Ora, Venditore, Prima, Ultima, ImportoCentesimi, Reso "
-                                               "FROM Vendite ORDER BY Progressivo"));
-        while (rows.next()) {
-            if (!m_evening)
-                throw damaged(m_path, QStringLiteral("vendite in una partita che non è una serata"));
-            SaleEntry entry;
-            entry.id = int(rows.integer(0, m_sales.size() + 1, m_sales.size() + 1, "Vendite"));
-            entry.time = rows.time(1, "Vendite");
-            entry.seller = rows.text(2, "Vendite");
-            entry.range.first = rows.integer(3, 1, maxCardId, "Vendite");
-            entry.range.last = rows.integer(4, entry.range.first, maxCardId, "Vendite");
-            entry.amountCents = rows.integer(5, 0, maxCents, "Vendite");
-            entry.isReturn = rows.integer(6, 0, 1, "Vendite") == 1;
-            if (entry.seller.trimmed().isEmpty())
-                throw damaged(m_path, QStringLiteral("una vendita senza venditore"));
-            m_sales.append(entry);
-        }
-    }
+    m_sales = loadSales();
 
     QMap<int, QMap<QString, QString>> gameValues;
     {
@@ -1179,10 +1161,59 @@ EveningSetup GameFile::evening() const
     return *m_evening;
 }
 
+QList<SaleEntry> GameFile::loadSales() const
+{
+    QList<SaleEntry> sales;
+    Rows rows(m_db, m_path, QStringLiteral("SELECT Progressivo, Ora, Venditore, Prima, Ultima, ImportoCentesimi, Reso "
+                                           "FROM Vendite ORDER BY Progressivo"));
+    while (rows.next()) {
+        if (!m_evening)
+            throw damaged(m_path, QStringLiteral("vendite in una partita che non è una serata"));
+        SaleEntry entry;
+        entry.id = int(rows.integer(0, sales.size() + 1, sales.size() + 1, "Vendite"));
+        entry.time = rows.time(1, "Vendite");
+        entry.seller = rows.text(2, "Vendite");
+        entry.range.first = rows.integer(3, 1, maxCardId, "Vendite");
+        entry.range.last = rows.integer(4, entry.range.first, maxCardId, "Vendite");
+        entry.amountCents = rows.integer(5, 0, maxCents, "Vendite");
+        entry.isReturn = rows.integer(6, 0, 1, "Vendite") == 1;
+        if (entry.seller.trimmed().isEmpty())
+            throw damaged(m_path, QStringLiteral("una vendita senza venditore"));
+        sales.append(entry);
+    }
+    return sales;
+}
+
+QDateTime GameFile::loadSalesClosed() const
+{
+    Rows rows(m_db, m_path, QStringLiteral("SELECT Valore FROM Serata WHERE Chiave = 'chiusura'"));
+    return rows.next() ? timeChecked(rows.text(0, "Serata"), m_path, true) : QDateTime();
+}
+
+// The register was read when the file was opened; the evening's window, a
+// second window or numerella-tool may have sold, given back or closed since.
+// Checked under the write lock, so that no sale is judged against an old
+// register: the register is read again and the caller asked to look again.
+void GameFile::checkSalesUnchanged()
+{
+    const QList<SaleEntry> sales = loadSales();
+    const QDateTime closed = loadSalesClosed();
+    if (sales.size() == m_sales.size() && closed == m_salesClosed)
+        return;
+    m_sales = sales;
+    m_salesClosed = closed;
+    throw Failure(QStringLiteral("Il registro delle vendite di %1 è stato cambiato da un altro programma (un'altra "
+                                 "finestra o numerella-tool) mentre era aperto qui: nulla è stato registrato. "
+                                 "Controllate il registro e riprovate")
+                      .arg(nativePath(m_path)));
+}
+
 void GameFile::recordSale(SaleEntry &entry)
 {
-    const int id = int(m_sales.size()) + 1;
+    int id = 0;
     inTransaction([&] {
+        checkSalesUnchanged();
+        id = int(m_sales.size()) + 1;
         Statement(m_db, m_path, QStringLiteral("INSERT INTO Vendite (Progressivo, Ora, Venditore, Prima, Ultima, "
                                                "ImportoCentesimi, Reso) VALUES (?, ?, ?, ?, ?, ?, ?)"))
             .bind(1, id).bind(2, timeText(entry.time)).bind(3, entry.seller).bind(4, entry.range.first)
@@ -1196,10 +1227,12 @@ void GameFile::recordSale(SaleEntry &entry)
 void GameFile::closeSales(const QDateTime &time)
 {
     inTransaction([&] {
+        checkSalesUnchanged();
         Statement(m_db, m_path, QStringLiteral("UPDATE Serata SET Valore = ? WHERE Chiave = 'chiusura'"))
             .bind(1, timeText(time)).run();
     });
-    m_salesClosed = time;
+    // As the file has it, to the second, so the next check compares like with like.
+    m_salesClosed = loadSalesClosed();
 }
 
 int GameFile::addGame(const GameSetup &setup)
@@ -1210,7 +1243,22 @@ int GameFile::addGame(const GameSetup &setup)
     auto record = std::make_shared<GameRecord>();
     record->setup = setup;
     record->setup.number = number;
-    inTransaction([&] { writeGame(number, *record); });
+    inTransaction([&] {
+        // A game started meanwhile from another window or numerella-tool
+        // holds this number; this file's games are then out of date.
+        bool same = false;
+        {
+            Rows rows(m_db, m_path, QStringLiteral("SELECT count(DISTINCT Partita) FROM Partite"));
+            same = rows.next() && rows.integer(0, 0, maxGames, "Partite") == gameCount();
+        }
+        if (!same) {
+            throw Failure(QStringLiteral("La serata %1 è stata cambiata da un altro programma (un'altra finestra o "
+                                         "numerella-tool) mentre era aperta qui: la partita non è cominciata. "
+                                         "Riaprite la serata e riprovate")
+                              .arg(nativePath(m_path)));
+        }
+        writeGame(number, *record);
+    });
     m_games.push_back(record);
     m_selected = number;
     return number;

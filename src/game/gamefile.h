@@ -183,6 +183,9 @@ private:
     void load();
     void loadFirstFormat();
     void loadCurrentFormat();
+    QList<SaleEntry> loadSales() const;
+    QDateTime loadSalesClosed() const;
+    void checkSalesUnchanged();
     void writeGame(int number, const GameRecord &record);
     template<typename Work>
     void inTransaction(Work &&work);

@@ -89,9 +89,12 @@ std::unique_ptr<Session> Session::startInEvening(const QString &eveningPath, con
     const QString store = locateStore(setup, eveningPath, {},
                                       QStringLiteral("la partita non si può cominciare con un altro archivio"));
     setup.storePath = store;
-    Game game(setup, storecards::readCards(store, setup.cards));
+    CardTable cards = storecards::readCards(store, setup.cards);
     GameFile file = GameFile::open(eveningPath, GameFile::Access::ReadWrite);
-    file.addGame(setup);
+    // The number the file gives, which is the evening's count read above
+    // unless another window or numerella-tool started a game meanwhile.
+    setup.number = file.addGame(setup);
+    Game game(setup, std::move(cards));
     return std::unique_ptr<Session>(new Session(std::move(game), std::move(file), store));
 }
 
