@@ -35,6 +35,7 @@ private slots:
     void killedCreationCleanedUp();
     void claimWithTheStoreMovedAwayRefused();
     void undoOfTwoAwardsReachesTheVerbale();
+    void salesFromManyTerminalsAtOnce();
     void eveningCommandLines_data();
     void eveningCommandLines();
     void helpHasExamples_data();
@@ -586,6 +587,40 @@ void TestGameTool::undoOfTwoAwardsReachesTheVerbale()
                                     QStringLiteral("Cinquina non assegnata"), QStringLiteral("Ambo non assegnato")})
         QVERIFY2(read.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + read));
     QVERIFY2(!read.contains(QStringLiteral("con il numero 80")), qPrintable(read));
+}
+
+// Sellers at several terminals selling at the same moment: each sale is
+// recorded whole or refused with what to do, never with the database's
+// words, and the register holds exactly the sales the tool said it made.
+void TestGameTool::salesFromManyTerminalsAtOnce()
+{
+    QCOMPARE(tool({"store", "--cards", "60", "--seed", "5", "molte.prm"}).exitCode, 0);
+    QCOMPARE(tool({"serata", "crea", "serata.tombola", "--store", "molte.prm", "--stampate", "1-60", "--prezzo", "2"}).exitCode, 0);
+    std::vector<std::unique_ptr<QProcess>> sellers;
+    for (int seller = 0; seller < 8; ++seller) {
+        auto &process = sellers.emplace_back(std::make_unique<QProcess>());
+        process->setWorkingDirectory(m_folder->path());
+        process->start(QStringLiteral(NUMERELLA_TOOL),
+                       {QStringLiteral("serata"), QStringLiteral("vendi"), QStringLiteral("serata.tombola"),
+                        QStringLiteral("--venditore"), QStringLiteral("V%1").arg(seller), QStringLiteral("--cartelle"),
+                        QStringLiteral("%1-%2").arg(seller * 5 + 1).arg(seller * 5 + 5)});
+    }
+    int made = 0;
+    for (const auto &process : sellers) {
+        QVERIFY(process->waitForFinished(60000));
+        const QString said = QString::fromUtf8(process->readAllStandardOutput() + process->readAllStandardError());
+        if (process->exitCode() == 0) {
+            ++made;
+            QVERIFY2(said.startsWith(QStringLiteral("Vendita n. ")), qPrintable(said));
+        } else {
+            QCOMPARE(process->exitCode(), 1);
+            QVERIFY2(said.contains(QStringLiteral("è stato cambiato da un altro programma")), qPrintable(said));
+        }
+    }
+    QVERIFY(made >= 1);
+    const Result shown = tool({"serata", "mostra", "serata.tombola"});
+    QVERIFY2(shown.out.contains(QStringLiteral("Totale: %1 cartelle vendute, %2,00 euro").arg(made * 5).arg(made * 10)),
+             qPrintable(shown.out));
 }
 
 void TestGameTool::eveningCommandLines_data()
