@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,6 +119,7 @@ private slots:
     void syncedBeforeEachCallReturns();
     void copyOfTheOpenFileIsWhole();
     void eveningWrittenFromTwoPlaces();
+    void fullDiskSaidWithTheFile();
     void readingWritesNothing_data();
     void readingWritesNothing();
     void firstFormatStillReadsAndResumes();
@@ -301,6 +303,37 @@ void TestGameFile::eveningWrittenFromTwoPlaces()
     QCOMPARE(first->game().setup().number, 1);
     QVERIFY(refusal([&] { stale.addGame(gameSetup); }).contains(QStringLiteral("è stata cambiata da un altro programma")));
     QCOMPARE(GameFile::open(path).gameCount(), 1);
+}
+
+// The file opened on a disk with no room left even for the log's index
+// beside it: the disk is named as full, with the file, and nothing is lost.
+void TestGameFile::fullDiskSaidWithTheFile()
+{
+    const QString folder = m_folder->filePath(QStringLiteral("chiavetta"));
+    QVERIFY(QDir().mkdir(folder));
+    if (::geteuid() != 0
+        || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=256k", "tmpfs", folder}) != 0)
+        QSKIP("a small file system needs a tmpfs mount, which this machine refuses");
+    const auto unmount = qScopeGuard([&folder] { QProcess::execute(QStringLiteral("umount"), {folder}); });
+    const QString path = folder + QStringLiteral("/partita.tombola");
+    QVERIFY(QFile::copy(playedGame(), path));
+    {
+        QFile filler(folder + QStringLiteral("/riempitivo"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QString message;
+    try {
+        GameFile::open(path, GameFile::Access::ReadWrite);
+    } catch (const Failure &failure) {
+        message = failure.message();
+    }
+    QCOMPARE(message, QStringLiteral("Errore nel file della partita %1: il disco è pieno: liberate spazio o scegliete "
+                                     "un'altra cartella").arg(path));
+    QVERIFY(QFile::remove(folder + QStringLiteral("/riempitivo")));
+    QCOMPARE(GameFile::open(path).numbers().size(), 4);
 }
 
 void TestGameFile::readingWritesNothing_data()

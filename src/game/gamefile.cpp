@@ -128,6 +128,11 @@ Failure writeFailure(const QString &path, sqlite3 *db, int code)
         reason = QStringLiteral("il file o la sua cartella sono di sola lettura: scegliete un'altra cartella");
         break;
     case SQLITE_IOERR:
+        // Growing the log's index on a full disk fails as an I/O error.
+        if (db && sqlite3_system_errno(db) == ENOSPC) {
+            reason = QStringLiteral("il disco è pieno: liberate spazio o scegliete un'altra cartella");
+            break;
+        }
         reason = QStringLiteral("errore di scrittura sul disco: controllate il disco (una chiavetta tolta?) o "
                                 "scegliete un'altra cartella");
         break;
@@ -503,6 +508,12 @@ void GameFile::load()
             throw notOurs(m_path);
         if (code == SQLITE_CORRUPT)
             throw damaged(m_path, store::sqliteText(m_db));
+        // The first read makes the log's index beside the file: a full disk
+        // or a lock is the disk's or another program's, said with the file.
+        if (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN || code == SQLITE_READONLY
+            || code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            throw writeFailure(m_path, m_db, sqlite3_extended_errcode(m_db));
+        }
         throw;
     }
 
