@@ -120,6 +120,8 @@ private slots:
     void copyOfTheOpenFileIsWhole();
     void eveningWrittenFromTwoPlaces();
     void fullDiskSaidWithTheFile();
+    void fileReplacedWhileOpen_data();
+    void fileReplacedWhileOpen();
     void readingWritesNothing_data();
     void readingWritesNothing();
     void firstFormatStillReadsAndResumes();
@@ -334,6 +336,50 @@ void TestGameFile::fullDiskSaidWithTheFile()
                                      "un'altra cartella").arg(path));
     QVERIFY(QFile::remove(folder + QStringLiteral("/riempitivo")));
     QCOMPARE(GameFile::open(path).numbers().size(), 4);
+}
+
+void TestGameFile::fileReplacedWhileOpen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("renamed") << "renamed";
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("an older copy put in its place") << "replaced";
+}
+
+// The console keeps the game file open for the night; a number drawn after
+// the file was moved, deleted or overwritten by a copy is refused in words,
+// never written where no one will find it.
+void TestGameFile::fileReplacedWhileOpen()
+{
+    QFETCH(QString, how);
+    GameSetup setup;
+    setup.storePath = m_store;
+    setup.plan = Plan::fromText(QStringLiteral("ambo"));
+    const QString path = m_folder->filePath(QStringLiteral("partita.tombola"));
+    std::unique_ptr<Session> session = Session::start(setup, path);
+    session->add(9);
+    const QString older = m_folder->filePath(QStringLiteral("copia.tombola"));
+    QVERIFY(QFile::copy(path, older));
+    session->add(26);
+    if (how == u"renamed") {
+        QVERIFY(QFile::rename(path, m_folder->filePath(QStringLiteral("altrove.tombola"))));
+    } else if (how == u"deleted") {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QVERIFY(::rename(QFile::encodeName(older).constData(), QFile::encodeName(path).constData()) == 0);
+    }
+    const QByteArray before = fileBytes(path);
+    QString message;
+    try {
+        session->add(41);
+    } catch (const Failure &failure) {
+        message = failure.message();
+    }
+    QCOMPARE(message, QStringLiteral("Il file della partita %1 è stato spostato, cancellato o sostituito mentre era "
+                                     "aperto qui: nulla è stato registrato. Rimettete il file al suo posto, o riapritelo")
+                          .arg(path));
+    QCOMPARE(session->game().draw().count(), 2);
+    QCOMPARE(fileBytes(path), before);
 }
 
 void TestGameFile::readingWritesNothing_data()

@@ -619,6 +619,15 @@ void GameFile::inTransaction(Work &&work)
         throw Failure(QStringLiteral("Il file della partita %1 è aperto solo in lettura").arg(nativePath(m_path)));
     if (m_format != formatVersion)
         throw Failure(QStringLiteral("Il file della partita %1 è del formato precedente").arg(nativePath(m_path)));
+    // Written on, a file renamed, deleted or replaced by a copy under its
+    // name while open here would take the night's records where no one can
+    // find them.
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+        throw Failure(QStringLiteral("Il file della partita %1 è stato spostato, cancellato o sostituito mentre era "
+                                     "aperto qui: nulla è stato registrato. Rimettete il file al suo posto, o riapritelo")
+                          .arg(nativePath(m_path)));
+    }
     execute(m_db, m_path, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         work();
