@@ -51,6 +51,8 @@ private slots:
     void outputNeverReplacesSpecialFiles();
     void fullDiskKeepsEarlierFile_data();
     void fullDiskKeepsEarlierFile();
+    void everyOutputSaysAFileTooBig_data();
+    void everyOutputSaysAFileTooBig();
     void storeNameWithSemicolon();
     void existingOutputs_data();
     void existingOutputs();
@@ -438,6 +440,34 @@ void TestPdfTool::fullDiskKeepsEarlierFile()
     QCOMPARE(after, earlier);
     QVERIFY(entries.contains(QStringLiteral("cartelle.pdf")));
     QCOMPARE(entries.size(), limit == u"tmpfs" ? 1 : 2);   // alone, or beside the store
+}
+
+void TestPdfTool::everyOutputSaysAFileTooBig_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("spoken number") << QStringList{"annuncia", "47", "--wav", "47.wav"} << "47.wav";
+    QTest::newRow("new store") << QStringList{"store", "--cards", "2000", "grande.prm"} << "grande.prm";
+    QTest::newRow("board") << QStringList{"board", "--pdf", "tabellone.pdf"} << "tabellone.pdf";
+}
+
+// Past ulimit -f every writer fails in words and leaves nothing, where a
+// writer whose own write failed once ended as if it had been done.
+void TestPdfTool::everyOutputSaysAFileTooBig()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    const QStringList before = folderEntries(m_folder->path());
+    const Result result = tool(arguments, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{8000, 8000};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errors.contains(QStringLiteral("impossibile scrivere '%1': file troppo grande").arg(output)),
+             qPrintable(result.errors));
+    QCOMPARE(folderEntries(m_folder->path()), before);
 }
 
 // The store is opened by its path: no character of its name is special.

@@ -481,8 +481,13 @@ OutputResult writeOutputFile(const QString &path, const OutputFill &fill, const 
         bool isDatabase = false;
         {
             DescriptorDevice device(file.descriptor());
-            if (!fill(device))
+            // A fill that stops because a write failed (a full disk) is a
+            // failure, never a quiet stop.
+            if (!fill(device)) {
+                if (device.error() != 0)
+                    throw cannotWrite(path, device.error());
                 return OutputResult::Stopped;
+            }
             if (device.error() == 0)
                 device.flushBuffer();
             if (device.error() != 0)
