@@ -36,6 +36,7 @@ private slots:
     void claimWithTheStoreMovedAwayRefused();
     void undoOfTwoAwardsReachesTheVerbale();
     void salesFromManyTerminalsAtOnce();
+    void answerLostOnAFullOutput();
     void eveningCommandLines_data();
     void eveningCommandLines();
     void helpHasExamples_data();
@@ -621,6 +622,33 @@ void TestGameTool::salesFromManyTerminalsAtOnce()
     const Result shown = tool({"serata", "mostra", "serata.tombola"});
     QVERIFY2(shown.out.contains(QStringLiteral("Totale: %1 cartelle vendute, %2,00 euro").arg(made * 5).arg(made * 10)),
              qPrintable(shown.out));
+}
+
+// The winners written to a file on a full disk are lost: the exit code
+// must not tell a script they were found. Started with its output closed,
+// the tool still does its work and writes none of its words into a file
+// of its own.
+void TestGameTool::answerLostOnAFullOutput()
+{
+    QProcess full;
+    full.setWorkingDirectory(m_folder->path());
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(NUMERELLA_TOOL), {"vincitori", "--estratti", "9,26", "--premio", "ambo"});
+    QVERIFY(full.waitForFinished(60000));
+    QCOMPARE(full.exitCode(), 1);
+    QVERIFY2(full.readAllStandardError().contains("numerella-tool vincitori: impossibile scrivere il risultato "
+                                                  "sull'uscita: spazio esaurito sul disco"),
+             "no word of the lost output");
+
+    QProcess closed;
+    closed.setWorkingDirectory(m_folder->path());
+    closed.start(QStringLiteral("sh"), {"-c", "exec \"$0\" \"$@\" >&- 2>&-", QStringLiteral(NUMERELLA_TOOL), "store",
+                                        "--cards", "30", "chiuso.prm"});
+    QVERIFY(closed.waitForFinished(60000));
+    QCOMPARE(closed.exitCode(), 0);
+    const QByteArray written = fileBytes(m_folder->filePath(QStringLiteral("chiuso.prm")));
+    QVERIFY(written.startsWith("SQLite format 3"));
+    QVERIFY(!written.contains("creato"));
 }
 
 void TestGameTool::eveningCommandLines_data()

@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
     // printed. With too few, GLib ends the program inside Qt's start-up
     // with a trap; no window can open then, so the terminal has the word.
     constexpr int neededDescriptors = 13;
+    base::keepStandardFilesOpen();
     if (!base::enoughDescriptors(neededDescriptors)) {
         std::fprintf(stderr, "numerella: il sistema lascia aprire troppo pochi file (ulimit -n): "
                              "ne servono almeno %d\n", neededDescriptors + 3);

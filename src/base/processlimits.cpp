@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -49,6 +51,18 @@ qint64 addressSpaceInUse()
         return 0;
     const QByteArray pages = statm.readLine().split(' ').value(0);
     return pages.toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+void keepStandardFilesOpen()
+{
+    for (int standard = 0; standard <= 2; ++standard) {
+        if (::fcntl(standard, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number: the one just found closed.
+        const int descriptor = ::open("/dev/null", O_RDWR);
+        if (descriptor >= 0 && descriptor != standard)
+            ::close(descriptor);
+    }
 }
 
 } // namespace base

@@ -19,4 +19,10 @@ bool enoughAddressSpace(qint64 bytes);
 // The address space the process holds now, in bytes; 0 when unknown.
 qint64 addressSpaceInUse();
 
+// Opens /dev/null for any of standard input, output and error that was
+// started closed (a launcher's ">&-"): else the first file or connection the
+// program opens takes that number, and what is written to the terminal
+// lands in it, in a PDF being written or in the display's connection.
+void keepStandardFilesOpen();
+
 } // namespace base

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
@@ -105,6 +106,7 @@ int main(int argc, char *argv[])
     // every command run without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    base::keepStandardFilesOpen();
     if (!base::enoughDescriptors(neededDescriptors)) {
         printError(QStringLiteral("numerella-tool: il sistema lascia aprire troppo pochi file (ulimit -n): "
                                   "ne servono almeno %1").arg(neededDescriptors + 3));
@@ -157,7 +159,18 @@ int main(int argc, char *argv[])
     // An interrupted command leaves no half-written file behind.
     base::removeOutputOnSignals();
     try {
-        return command->run(arguments);
+        const int result = command->run(arguments);
+        // What the command said (a verdict, the winners) went nowhere when
+        // its output is a full disk: a script reading it must not take the
+        // exit code for the answer.
+        const bool lost = std::fflush(stdout) != 0 || std::ferror(stdout);
+        const int error = errno;
+        if (lost) {
+            printError(QStringLiteral("numerella-tool %1: impossibile scrivere il risultato sull'uscita: %2")
+                           .arg(name, base::systemErrorText(error)));
+            return result == exitSuccess ? exitFailure : result;
+        }
+        return result;
     } catch (const std::exception &exception) {
         // Commands catch their own failures; what is left is the system's
         // (memory running out), never to end the tool with an abort.
