@@ -140,6 +140,7 @@ private slots:
     void failedStartLeavesNothing();
     void notOursInItalian_data();
     void notOursInItalian();
+    void emptyNameRefused();
 
 private:
     // A game of a few numbers, an award, a verification and an undo, closed.
@@ -856,6 +857,28 @@ void TestGameFile::notOursInItalian()
             QTEST(failure.message().section(QStringLiteral(" "), 1), "says");
         }
         QCOMPARE(fileBytes(path), bytes);
+    }
+}
+
+// An empty file name (a script's unset variable) is said as such, never
+// taken for the working folder.
+void TestGameFile::emptyNameRefused()
+{
+    EveningSetup setup;
+    setup.cardPriceCents = 200;
+    setup.storePath = m_store;
+    setup.printed = CardSet::fromText(QStringLiteral("7-9"));
+    for (const std::function<void()> &work : std::initializer_list<std::function<void()>>{
+             [&setup] { Evening::create(QString(), setup); },
+             [] { GameFile::open(QString()); },
+             [] { GameFile::open(QString(), GameFile::Access::ReadWrite); }}) {
+        QString message;
+        try {
+            work();
+        } catch (const Failure &failure) {
+            message = failure.message();
+        }
+        QCOMPARE(message, QStringLiteral("Manca il nome del file della partita"));
     }
 }
 

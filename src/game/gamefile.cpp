@@ -448,6 +448,8 @@ void GameFile::connect(Access access, bool immutable)
 
 GameFile GameFile::open(const QString &path, Access access)
 {
+    if (path.isEmpty())
+        throw Failure(QStringLiteral("Manca il nome del file della partita"));
     GameFile file(path);
     const std::optional<store::FileState> state = store::fileState(file.m_path);
     if (!state) {
@@ -648,6 +650,8 @@ void GameFile::inTransaction(Work &&work)
 template<typename Fill>
 GameFile GameFile::createFile(const QString &path, const QString &storePath, Fill &&fill)
 {
+    if (QFileInfo(path).fileName().isEmpty())
+        throw Failure(QStringLiteral("Manca il nome del file della partita"));
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
     if (isSameFile(target.filePath(), storePath))
         throw Failure(QStringLiteral("La partita non si può scrivere nell'archivio delle cartelle: scegliete un altro file"));
