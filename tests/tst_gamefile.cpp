@@ -141,6 +141,7 @@ private slots:
     void notOursInItalian_data();
     void notOursInItalian();
     void emptyNameRefused();
+    void bundleGivenTwiceRefused();
 
 private:
     // A game of a few numbers, an award, a verification and an undo, closed.
@@ -880,6 +881,26 @@ void TestGameFile::emptyNameRefused()
         }
         QCOMPARE(message, QStringLiteral("Manca il nome del file della partita"));
     }
+}
+
+// Two prices for one number of cards together (a typing slip in "3=5,00;
+// 3=4,00") are refused before any file is made, in words.
+void TestGameFile::bundleGivenTwiceRefused()
+{
+    EveningSetup setup;
+    setup.cardPriceCents = 200;
+    setup.storePath = m_store;
+    setup.printed = CardSet::fromText(QStringLiteral("7-9"));
+    setup.bundles = {{3, 500}, {6, 900}, {3, 400}};
+    const QStringList before = folderEntries(m_folder->path());
+    QString message;
+    try {
+        Evening::create(m_folder->filePath(QStringLiteral("serata.tombola")), setup);
+    } catch (const Failure &failure) {
+        message = failure.message();
+    }
+    QCOMPARE(message, QStringLiteral("Il prezzo per 3 cartelle insieme è dato due volte: datene uno solo"));
+    QCOMPARE(folderEntries(m_folder->path()), before);
 }
 
 int main(int argc, char *argv[])

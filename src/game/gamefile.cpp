@@ -730,6 +730,15 @@ GameFile GameFile::create(const QString &path, const GameSetup &setup)
 
 GameFile GameFile::createEvening(const QString &path, const EveningSetup &setup)
 {
+    // One price for each number of cards bought together.
+    for (qsizetype i = 0; i < setup.bundles.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j) {
+            if (setup.bundles.at(i).cards == setup.bundles.at(j).cards) {
+                throw Failure(QStringLiteral("Il prezzo per %1 cartelle insieme è dato due volte: datene uno solo")
+                                  .arg(QString::number(setup.bundles.at(i).cards)));
+            }
+        }
+    }
     return createFile(path, setup.storePath, [&setup](GameFile &file) {
         const QList<std::pair<const char *, QString>> values = {
             {"formato", QString::number(formatVersion)},
