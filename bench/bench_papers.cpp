@@ -76,9 +76,13 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     base::fonts::loadApplicationFonts();
     QTemporaryDir folder;
-    const QString storePath = folder.filePath(QStringLiteral("Data.prm"));
-    if (!store::writeCardStore(storePath, store::generateCards(printed, 3), false))
+    if (!folder.isValid())
         return 1;
+    const QString storePath = folder.filePath(QStringLiteral("Data.prm"));
+    if (!store::writeCardStore(storePath, store::generateCards(printed, 3), false)) {
+        std::fprintf(stderr, "cannot write the store in %s\n", qPrintable(folder.path()));
+        return 1;
+    }
     const QString path = folder.filePath(QStringLiteral("serata.tombola"));
 
     // Four sellers; the cards go in blocks of 1 to 12, some given back.

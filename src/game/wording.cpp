@@ -47,6 +47,11 @@ QString countText(qint64 count, const QString &one, const QString &many, const Q
     return QStringLiteral("%1 %2").arg(QString::number(count), count == 1 ? one : many);
 }
 
+QString cardCountText(qint64 count)
+{
+    return countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella"));
+}
+
 QString ordinalWord(int ordinal, bool feminine)
 {
     static const char *const words[] = {"prim", "second", "terz", "quart", "quint",

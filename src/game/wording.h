@@ -22,6 +22,8 @@ QString cardListText(const QList<qint64> &cards);
 
 // "1 cartella", "2 cartelle"; none (for example "nessuna cartella") for 0.
 QString countText(qint64 count, const QString &one, const QString &many, const QString &none);
+// "nessuna cartella", "1 cartella", "2 cartelle".
+QString cardCountText(qint64 count);
 
 // "prima", "seconda" ... "decima", then "11ª"; masculine "primo", "11º".
 QString ordinalWord(int ordinal, bool feminine);

@@ -62,11 +62,6 @@ QStringList fieldNames()
 constexpr int sectionVersion = 1;
 constexpr int paragraphVersion = 2;
 
-QString cardsCount(qint64 count)
-{
-    return game::countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella"));
-}
-
 QString prizeText(const game::PlanLine &line)
 {
     QStringList parts;
@@ -97,7 +92,7 @@ NoticeRows::NoticeRows(const game::EveningSetup &setup, const QList<game::Plan> 
     addEntry(QStringLiteral("Luogo dell'estrazione"), setup.place.trimmed().isEmpty() ? QStringLiteral("-") : setup.place);
     addEntry(QStringLiteral("Data e ora"), setup.dates.trimmed().isEmpty() ? QStringLiteral("-") : setup.dates);
     addEntry(QStringLiteral("Cartelle in vendita"), QStringLiteral("serie %1, numeri %2 (%3)")
-                                                        .arg(setup.series, setup.printed.text(), cardsCount(setup.printed.count())));
+                                                        .arg(setup.series, setup.printed.text(), game::cardCountText(setup.printed.count())));
     addEntry(QStringLiteral("Prezzo"), game::priceListText(setup));
 
     qint64 total = 0;

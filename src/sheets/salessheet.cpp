@@ -82,14 +82,9 @@ constexpr int columnTitlesVersion = 2;
 constexpr int registerVersion = 3;
 constexpr int signatureVersion = 4;
 
-QString cardsCount(qint64 count)
-{
-    return game::countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella"));
-}
-
 QString setText(const game::CardSet &cards)
 {
-    return cards.isEmpty() ? QStringLiteral("nessuna") : QStringLiteral("%1 (%2)").arg(cards.text(), cardsCount(cards.count()));
+    return cards.isEmpty() ? QStringLiteral("nessuna") : QStringLiteral("%1 (%2)").arg(cards.text(), game::cardCountText(cards.count()));
 }
 
 } // namespace
@@ -101,7 +96,7 @@ SalesRows::SalesRows(const game::Evening &evening) : PaperRows(fieldNames())
     if (!setup.dates.trimmed().isEmpty())
         addEntry(QStringLiteral("Date"), setup.dates.trimmed());
     addEntry(QStringLiteral("Cartelle stampate"),
-             QStringLiteral("%1, serie %2 (%3)").arg(setup.printed.text(), setup.series, cardsCount(setup.printed.count())));
+             QStringLiteral("%1, serie %2 (%3)").arg(setup.printed.text(), setup.series, game::cardCountText(setup.printed.count())));
     addEntry(QStringLiteral("Prezzo"), game::priceListText(setup));
 
     const QList<game::SaleEntry> sales = evening.sales();

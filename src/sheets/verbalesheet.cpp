@@ -86,11 +86,6 @@ QString orDash(const QString &text)
     return text.trimmed().isEmpty() ? QStringLiteral("-") : text.trimmed();
 }
 
-QString cardsCount(qint64 count)
-{
-    return game::countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella"));
-}
-
 QString planLineWithGoods(const game::VerbaleData::PlanLine &line)
 {
     game::PlanLine planLine;
@@ -146,22 +141,22 @@ VerbaleRows::VerbaleRows(const game::Evening &evening, const QList<game::Verbale
     addEntry(QStringLiteral("Archivio delle cartelle"), QFileInfo(setup.storePath).fileName());
     addEntry(QStringLiteral("SHA-256 dell'archivio"), setup.storeSha256);
     addEntry(QStringLiteral("Cartelle stampate"),
-             QStringLiteral("%1, serie %2 (%3)").arg(setup.printed.text(), setup.series, cardsCount(setup.printed.count())));
+             QStringLiteral("%1, serie %2 (%3)").arg(setup.printed.text(), setup.series, game::cardCountText(setup.printed.count())));
     addEntry(QStringLiteral("Prezzo delle cartelle"), game::priceListText(setup));
 
     addBlank();
     addEntry(QStringLiteral("Vendite"), evening.totals().isEmpty() ? QStringLiteral("nessuna") : QString());
     for (const game::SellerTotal &total : evening.totals()) {
         addEntry(QString(), QStringLiteral("%1: %2 (%3), %4")
-                                .arg(total.seller, total.ranges.text(), cardsCount(total.cards), game::euroText(total.amountCents)));
+                                .arg(total.seller, total.ranges.text(), game::cardCountText(total.cards), game::euroText(total.amountCents)));
     }
     const game::CardSet sold = evening.sold();
-    addEntry(QStringLiteral("Cartelle vendute"), QStringLiteral("%1 (%2)").arg(sold.text(), cardsCount(sold.count())));
+    addEntry(QStringLiteral("Cartelle vendute"), QStringLiteral("%1 (%2)").arg(sold.text(), game::cardCountText(sold.count())));
     const game::CardSet unsold = evening.unsold();
     if (evening.salesClosed()) {
         addEntry(QStringLiteral("Cartelle annullate"),
                  QStringLiteral("%1 (%2), non vendute e annullate alla chiusura delle vendite, il %3 alle %4")
-                     .arg(unsold.text(), cardsCount(unsold.count()), dayText(evening.salesClosedAt()),
+                     .arg(unsold.text(), game::cardCountText(unsold.count()), dayText(evening.salesClosedAt()),
                           evening.salesClosedAt().toString(QStringLiteral("HH:mm"))));
     } else {
         addEntry(QStringLiteral("Cartelle annullate"),

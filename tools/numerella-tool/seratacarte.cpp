@@ -50,13 +50,10 @@ int runSerataPaper(const QString &action, const QString &path, const SerataOptio
 {
     if (!options.has("--pdf"))
         return serataUsageError(QStringLiteral("manca --pdf OUT"));
-    int number = 0;
-    if (options.has("--partita")) {
-        const std::optional<int> given = gameNumberFromText(options.value("--partita"));
-        if (!given)
-            return serataUsageError(QStringLiteral("numero di partita non valido: %1").arg(options.value("--partita")));
-        number = *given;
-    }
+    const std::optional<int> chosen = gameNumberOption(options);
+    if (!chosen)
+        return exitUsage;
+    const int number = *chosen;
     QList<game::Plan> plans;
     if (action == u"avviso") {
         try {

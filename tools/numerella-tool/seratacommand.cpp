@@ -130,11 +130,6 @@ QString timeOfDay(const QDateTime &time)
     return time.toString(QStringLiteral("dd/MM HH:mm"));
 }
 
-QString cardsCount(qint64 count)
-{
-    return game::countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella"));
-}
-
 int create(const QString &path, const SerataOptions &options)
 {
     game::EveningSetup setup;
@@ -167,7 +162,7 @@ int create(const QString &path, const SerataOptions &options)
     setup.officer = options.values.value(QStringLiteral("--funzionario"));
     const std::unique_ptr<game::Evening> evening = game::Evening::create(path, setup);
     printOut(QStringLiteral("Serata creata in %1: %2 stampate, serie %3")
-                 .arg(path, cardsCount(evening->setup().printed.count()), evening->setup().series));
+                 .arg(path, game::cardCountText(evening->setup().printed.count()), evening->setup().series));
     return exitSuccess;
 }
 
@@ -197,7 +192,7 @@ int sale(const QString &path, const SerataOptions &options, bool giveBack)
                                            : evening->sell(seller, ranges.ranges().first(), amount);
     printOut(QStringLiteral("%1 n. %2: %3 %4 da %5, %6")
                  .arg(giveBack ? QStringLiteral("Resa") : QStringLiteral("Vendita"), QString::number(entry.id),
-                      cardsCount(entry.range.count()), game::cardRangeText(entry.range), entry.seller,
+                      game::cardCountText(entry.range.count()), game::cardRangeText(entry.range), entry.seller,
                       game::euroText(entry.amountCents)));
     return exitSuccess;
 }
@@ -215,7 +210,7 @@ int show(const QString &path)
           << QStringLiteral("Funzionario: %1").arg(orDash(setup.officer))
           << QStringLiteral("Archivio: %1 (SHA-256 %2)").arg(setup.storePath, setup.storeSha256)
           << QStringLiteral("Cartelle stampate: %1, serie %2 (%3)")
-                 .arg(setup.printed.text(), setup.series, cardsCount(setup.printed.count()));
+                 .arg(setup.printed.text(), setup.series, game::cardCountText(setup.printed.count()));
     lines << QStringLiteral("Prezzi: %1").arg(game::priceListText(setup));
     lines << QStringLiteral("Vendite:");
     for (const game::SaleEntry &entry : evening->sales()) {
@@ -227,13 +222,13 @@ int show(const QString &path)
     qint64 sold = 0;
     for (const game::SellerTotal &total : evening->totals()) {
         lines << QStringLiteral("  %1: %2 (%3), %4")
-                     .arg(total.seller, cardsCount(total.cards), total.ranges.text(), game::euroText(total.amountCents));
+                     .arg(total.seller, game::cardCountText(total.cards), total.ranges.text(), game::euroText(total.amountCents));
         sold += total.cards;
     }
-    lines << QStringLiteral("Totale: %1 vendute, %2").arg(cardsCount(sold), game::euroText(evening->takingsCents()));
+    lines << QStringLiteral("Totale: %1 vendute, %2").arg(game::cardCountText(sold), game::euroText(evening->takingsCents()));
     if (evening->salesClosed()) {
         lines << QStringLiteral("Vendite chiuse il %1: annullate %2 (%3)")
-                     .arg(timeOfDay(evening->salesClosedAt()), evening->unsold().text(), cardsCount(evening->unsold().count()));
+                     .arg(timeOfDay(evening->salesClosedAt()), evening->unsold().text(), game::cardCountText(evening->unsold().count()));
     } else {
         lines << QStringLiteral("Vendite aperte: non vendute finora %1").arg(evening->unsold().text());
     }
@@ -311,7 +306,7 @@ int runSerataCommand(const QStringList &arguments)
             const std::unique_ptr<game::Evening> evening = game::Evening::open(path);
             evening->closeSales();
             printOut(QStringLiteral("Vendite chiuse: vendute %1, annullate %2 (%3)")
-                         .arg(evening->sold().text(), evening->unsold().text(), cardsCount(evening->unsold().count())));
+                         .arg(evening->sold().text(), evening->unsold().text(), game::cardCountText(evening->unsold().count())));
             return exitSuccess;
         }
         return show(path);

@@ -109,9 +109,9 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
             plan.repeatWins = options.flag("--ripetute");
             game::setPrizeGoods(plan, options.value("--premi"));
         } else {
-            number = gameNumberFromText(options.value("--partita"));
+            number = gameNumberOption(options);   // given: checked above
             if (!number)
-                return serataUsageError(QStringLiteral("numero di partita non valido: %1").arg(options.value("--partita")));
+                return exitUsage;
         }
     } catch (const Failure &failure) {
         return serataUsageError(failure.message());
@@ -204,13 +204,10 @@ int runSerataVerifica(const QString &path, const SerataOptions &options)
                                         .arg(options.value("--premio")));
         }
     }
-    int number = 0;
-    if (options.has("--partita")) {
-        const std::optional<int> given = gameNumberFromText(options.value("--partita"));
-        if (!given)
-            return serataUsageError(QStringLiteral("numero di partita non valido: %1").arg(options.value("--partita")));
-        number = *given;
-    }
+    const std::optional<int> chosen = gameNumberOption(options);
+    if (!chosen)
+        return exitUsage;
+    const int number = *chosen;
     try {
         if (number > game::GameFile::open(path).gameCount())
             throw Failure(QStringLiteral("La serata non ha la partita n. %1").arg(QString::number(number)));

@@ -33,11 +33,16 @@ bool readSerataOptions(const QStringList &arguments, int from, const SerataAllow
     return true;
 }
 
-std::optional<int> gameNumberFromText(const QString &text)
+std::optional<int> gameNumberOption(const SerataOptions &options)
 {
+    if (!options.has("--partita"))
+        return 0;
+    const QString text = options.value("--partita");
     bool ok = false;
     const int number = text.toInt(&ok);
-    if (!ok || number < 1 || text.startsWith(u'+') || text.trimmed() != text)
+    if (!ok || number < 1 || text.startsWith(u'+') || text.trimmed() != text) {
+        serataUsageError(QStringLiteral("numero di partita non valido: %1").arg(text));
         return std::nullopt;
+    }
     return number;
 }

@@ -36,10 +36,11 @@ struct SerataAllowed
 bool readSerataOptions(const QStringList &arguments, int from, const SerataAllowed &allowed, SerataOptions &into,
                        QString &message);
 
-// A game number from --partita: from 1; nothing when the text is no such number.
-std::optional<int> gameNumberFromText(const QString &text);
-
 int serataUsageError(const QString &message);
+
+// The game that --partita names, from 1; 0 when the option is not given;
+// nothing, once the usage error is printed, when its text is no such number.
+std::optional<int> gameNumberOption(const SerataOptions &options);
 
 // The actions besides crea, vendi, rendi, chiudi and mostra: playing a game
 // of the evening and checking a card in it, and writing its papers.
