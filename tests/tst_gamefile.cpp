@@ -119,6 +119,7 @@ private slots:
     void syncedBeforeEachCallReturns();
     void copyOfTheOpenFileIsWhole();
     void eveningWrittenFromTwoPlaces();
+    void gameWrittenFromTwoPlaces();
     void fullDiskSaidWithTheFile();
     void fileReplacedWhileOpen_data();
     void fileReplacedWhileOpen();
@@ -382,6 +383,49 @@ void TestGameFile::fileReplacedWhileOpen()
                           .arg(path));
     QCOMPARE(session->game().draw().count(), 2);
     QCOMPARE(fileBytes(path), before);
+}
+
+// Two consoles resumed on one game (or a console and numerella-tool): the
+// one that did not draw last refuses its number, undo, verdict and close in
+// words, and the file stays whole. An undo from the stale one once removed
+// a number that was no longer the last, and the game could not be opened.
+void TestGameFile::gameWrittenFromTwoPlaces()
+{
+    GameSetup setup;
+    setup.storePath = m_store;
+    setup.plan = Plan::fromText(QStringLiteral("ambo, tombola"));
+    const QString path = m_folder->filePath(QStringLiteral("partita.tombola"));
+    Session::start(setup, path)->add(9);
+    const std::unique_ptr<Session> first = Session::resume(path);
+    const std::unique_ptr<Session> second = Session::resume(path);
+    QVERIFY(!first->add(26).awards.isEmpty());
+    const auto refusal = [](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const Failure &failure) {
+            return failure.message();
+        }
+        return QString();
+    };
+    const QString changed = QStringLiteral("La partita nel file %1 è stata cambiata da un altro programma (un'altra "
+                                           "console o numerella-tool) mentre era aperta qui: nulla è stato registrato. "
+                                           "Chiudete la partita e riapritela").arg(path);
+    QCOMPARE(refusal([&] { second->add(41); }), changed);
+    QCOMPARE(second->game().draw().count(), 1);
+    QCOMPARE(refusal([&] { second->verify(8, Prize::Ambo); }), changed);
+    QCOMPARE(refusal([&] { second->undo(); }), changed);
+    QCOMPARE(refusal([&] { second->conclude(); }), changed);
+
+    first->verify(8, Prize::Ambo);
+    first->undo();
+    const GameFile file = GameFile::open(path);
+    QCOMPARE(file.numbers().size(), 1);
+    QCOMPARE(file.undos().size(), 1);
+    QCOMPARE(file.verifications().size(), 1);
+    QVERIFY(!file.isConcluded());
+    const std::unique_ptr<Session> again = Session::resume(path);
+    again->add(41);
+    QCOMPARE(again->game().draw().count(), 2);
 }
 
 void TestGameFile::readingWritesNothing_data()

@@ -1241,6 +1241,32 @@ void GameFile::checkSalesUnchanged()
                       .arg(nativePath(m_path)));
 }
 
+// Two consoles on one game, or the console and numerella-tool: a number,
+// an undo or a verdict worked out on a draw another program has changed
+// since would break the file (an undo of a number that is no longer the
+// last leaves a gap no replay accepts). Checked under the write lock.
+void GameFile::checkGameUnchanged()
+{
+    const GameRecord &record = selected();
+    bool same = false;
+    {
+        Rows rows(m_db, m_path,
+                  QStringLiteral("SELECT (SELECT count(*) FROM Estrazioni WHERE Partita = ?1), "
+                                 "(SELECT count(*) FROM Annullati WHERE Partita = ?1), "
+                                 "(SELECT Valore FROM Partite WHERE Partita = ?1 AND Chiave = 'conclusa')"));
+        rows.bind(1, m_selected);
+        same = rows.next() && rows.integer(0, 0, 90, "Estrazioni") == record.numbers.size()
+               && rows.integer(1, 0, 1'000'000, "Annullati") == record.undos.size()
+               && (rows.text(2, "Partite") == u"1") == record.concluded;
+    }
+    if (!same) {
+        throw Failure(QStringLiteral("La partita nel file %1 è stata cambiata da un altro programma (un'altra console "
+                                     "o numerella-tool) mentre era aperta qui: nulla è stato registrato. Chiudete la "
+                                     "partita e riapritela")
+                          .arg(nativePath(m_path)));
+    }
+}
+
 void GameFile::recordSale(SaleEntry &entry)
 {
     int id = 0;
@@ -1360,6 +1386,7 @@ void GameFile::recordNumber(int extraction, const DrawnNumber &drawn, const Sett
     if (extraction != record.numbers.size() + 1)
         throw Failure(QStringLiteral("Estrazione fuori ordine nel file della partita"));
     inTransaction([&] {
+        checkGameUnchanged();
         Statement(m_db, m_path, QStringLiteral("INSERT INTO Estrazioni (Partita, Progressivo, Numero, Ora) VALUES (?, ?, ?, ?)"))
             .bind(1, m_selected).bind(2, extraction).bind(3, drawn.number).bind(4, timeText(drawn.time)).run();
         insertAwards(m_db, m_path, m_selected, settlement.awards);
@@ -1376,6 +1403,7 @@ void GameFile::recordUndo(const Undo &undo)
     if (undo.extraction != record.numbers.size() || record.numbers.isEmpty())
         throw Failure(QStringLiteral("Si può annullare solo l'ultimo numero estratto"));
     inTransaction([&] {
+        checkGameUnchanged();
         for (const char *table : {"Estrazioni", "Premi", "Spareggi"}) {
             Statement(m_db, m_path, QStringLiteral("DELETE FROM %1 WHERE Partita = ? AND Progressivo = ?").arg(QLatin1String(table)))
                 .bind(1, m_selected).bind(2, undo.extraction).run();
@@ -1407,6 +1435,7 @@ void GameFile::recordVerification(const QDateTime &time, const Verdict &verdict)
     if (!isCardId(verification.cardId))
         throw Failure(QStringLiteral("Numero di cartella non valido: %1").arg(QString::number(verification.cardId)));
     inTransaction([&] {
+        checkGameUnchanged();
         Statement(m_db, m_path, QStringLiteral("INSERT INTO Verifiche (Partita, Ora, Estratti, Cartella, Premio, Valida, Esito) "
                                                "VALUES (?, ?, ?, ?, ?, ?, ?)"))
             .bind(1, m_selected).bind(2, timeText(time)).bind(3, verification.extractions).bind(4, verification.cardId)
@@ -1439,6 +1468,7 @@ void GameFile::setConcluded(const QDateTime &time)
     if (record.concluded)
         return;
     inTransaction([&] {
+        checkGameUnchanged();
         setGameValue(m_selected, QStringLiteral("conclusa"), QStringLiteral("1"));
         setGameValue(m_selected, QStringLiteral("fine"), timeText(time));
     });

@@ -186,6 +186,7 @@ private:
     QList<SaleEntry> loadSales() const;
     QDateTime loadSalesClosed() const;
     void checkSalesUnchanged();
+    void checkGameUnchanged();
     void writeGame(int number, const GameRecord &record);
     template<typename Work>
     void inTransaction(Work &&work);
