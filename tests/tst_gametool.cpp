@@ -697,6 +697,9 @@ void TestGameTool::helpHasExamples()
     QVERIFY(result.out.contains(QStringLiteral("esempi:\n  numerella-tool ") + command));
     const Result overall = tool({QStringLiteral("--help")});
     QVERIFY(overall.out.contains(QStringLiteral("  ") + command + QStringLiteral(" ")));
+    const Result asked = tool({QStringLiteral("help"), command});
+    QCOMPARE(asked.exitCode, 0);
+    QCOMPARE(asked.out, result.out);
 }
 
 QTEST_GUILESS_MAIN(TestGameTool)

@@ -141,7 +141,12 @@ int main(int argc, char *argv[])
         printError(usage());
         return exitUsage;
     }
-    const QString name = arguments.takeFirst();
+    QString name = arguments.takeFirst();
+    // "help serata" as git and apt take it: the command's own help.
+    if (name == u"help" && arguments.size() == 1) {
+        name = arguments.takeFirst();
+        arguments = {QStringLiteral("--help")};
+    }
     if (name == u"--help" || name == u"-h" || name == u"help") {
         printOut(usage());
         return exitSuccess;
