@@ -86,12 +86,25 @@ private:
     int pageCount(const QString &pdf) const;
     QString pdfText(const QString &pdf, int page) const;
 
+    QTemporaryDir m_fontConfig;
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_store;
 };
 
 void TestPdfTool::initTestCase()
 {
+    // A tool starved of memory can leave fontconfig a half scan of a font
+    // folder, which it then saves as that folder's cache: as root that is
+    // the machine's cache, and every later program misses those fonts.
+    // Here fontconfig reads the machine's caches and saves only to ours.
+    QVERIFY(m_fontConfig.isValid());
+    QFile config(m_fontConfig.filePath(QStringLiteral("fonts.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+                 "  <cachedir>" + m_fontConfig.filePath(QStringLiteral("cache")).toHtmlEscaped().toUtf8() + "</cachedir>\n"
+                 "  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n</fontconfig>\n");
+    config.close();
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(config.fileName()));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QFAIL("pdftotext (poppler-utils) is needed to read the PDFs back");
 }
