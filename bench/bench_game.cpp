@@ -184,7 +184,9 @@ void benchPlan(const QList<store::Card> &cards, const QList<int> &order)
                 maxMs(plain), medianMs(plain) / medianMs(perNumber), maxMs(plain) / maxMs(perNumber));
 }
 
-void benchPaint(const QList<int> &order)
+// A family game's board, or an evening's with its title, the smorfia name
+// under each number and the phones' code.
+void benchPaint(const QList<int> &order, bool evening)
 {
     // Each new number: what the window draws again, then the changed areas
     // copied to a frame the size of the screen, as the window's backing
@@ -195,15 +197,22 @@ void benchPaint(const QList<int> &order)
     QImage frame(screen, QImage::Format_ARGB32_Premultiplied);
     for (int pass = 0; pass < passes; ++pass) {
         tabellone::HallBoardState state;
-        state.prize = QStringLiteral("Cinquina");
+        state.game.prize = QStringLiteral("Cinquina");
+        if (evening) {
+            state.game.title = QStringLiteral("Tombola di San Rocco, partita 2");
+            state.joinUrl = QStringLiteral("http://192.168.1.20:8080/");
+        }
         tabellone::HallBoardRenderer renderer;
         QElapsedTimer timer;
         timer.start();
         renderer.render(state, screen);
         firsts << timer.nsecsElapsed();
         for (qsizetype i = 0; i < order.size(); ++i) {
-            state.drawn.add(order.at(i));
-            state.numbers.append(order.at(i));
+            state.game.drawn.add(order.at(i));
+            state.game.numbers.append(order.at(i));
+            state.game.last = order.at(i);
+            if (evening)
+                state.smorfia = QStringLiteral("la donna affacciata al balcone %1").arg(order.at(i));
             timer.restart();
             const QRegion changed = renderer.render(state, screen);
             QPainter painter(&frame);
@@ -213,9 +222,10 @@ void benchPaint(const QList<int> &order)
             keepBest(updates, i, timer.nsecsElapsed());
         }
     }
-    std::printf("hall's board at 3840x2160: a new number shown in median %.2f ms, worst %.2f ms "
+    std::printf("hall's board at 3840x2160, %s: a new number shown in median %.2f ms, worst %.2f ms "
                 "(%.0f%% of a 60 Hz frame of %.1f ms); the whole board drawn at first in %.1f ms\n",
-                medianMs(updates), maxMs(updates), 100 * maxMs(updates) / frameMs, frameMs, medianMs(firsts));
+                evening ? "an evening's with smorfia and phones' code" : "a family game's", medianMs(updates),
+                maxMs(updates), 100 * maxMs(updates) / frameMs, frameMs, medianMs(firsts));
 }
 
 } // namespace
@@ -241,6 +251,7 @@ int main(int argc, char *argv[])
     benchFinding(many, 1000000 / store::maxGeneratedCardCount, order);
     benchGame(many, 1000000 / store::maxGeneratedCardCount, order);
 
-    benchPaint(order);
+    benchPaint(order, false);
+    benchPaint(order, true);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "tabellone/hallboardpainter.h"
 #include "tabellone/hallboardview.h"
 #include "tabellone/smallboard.h"
+#include "web/qrcode.h"
 #include "widgets/failurereport.h"
 
 #include <QClipboard>
@@ -21,9 +22,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +46,45 @@ void typeInto(QWindow *window, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// The board painted whole for a state.
+QImage paintedBoard(const HallBoardState &state, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    DigitSprites sprites;
+    paintHallBoard(painter, size, state, sprites);
+    return image;
+}
+
+// The board's texts are light on a dark ground; nothing else on it is
+// light but the QR code's white.
+bool isText(QRgb pixel)
+{
+    return qMin(qRed(pixel), qMin(qGreen(pixel), qBlue(pixel))) > 150;
+}
+
+// The box round the text pixels in an area of the image; empty for none.
+QRect textInk(const QImage &image, const QRect &area)
+{
+    QRect ink;
+    const QRect within = area & image.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (isText(image.pixel(x, y)))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// A number drawn, as the game model shows it to the hall.
+void drawNumber(game::HallState &game, int number)
+{
+    game.drawn.add(number);
+    game.numbers.append(number);
+    game.last = number;
+}
+
 } // namespace
 
 // The organiser's console driven from the keyboard and the mouse, and the
@@ -60,6 +102,13 @@ private slots:
     void lastNumberIsAThirdOfTheScreen();
     void sixBlocksOfFifteen();
     void boardLightsDrawnNumbers();
+    void extrasLeaveTheGridAlone_data();
+    void extrasLeaveTheGridAlone();
+    void joinAddressReadsBack_data();
+    void joinAddressReadsBack();
+    void extraTextsStayInTheirBoxes_data();
+    void extraTextsStayInTheirBoxes();
+    void newNumberDrawsOnlyWhatChanged_data();
     void newNumberDrawsOnlyWhatChanged();
     void cardViewRingsDrawnNumbers();
     void cardViewFitsItsHeight();
@@ -175,11 +224,9 @@ void TestTabellone::sixBlocksOfFifteen()
 void TestTabellone::boardLightsDrawnNumbers()
 {
     HallBoardState state;
-    for (int number : {47, 5, 90}) {
-        state.drawn.add(number);
-        state.numbers.append(number);
-    }
-    state.prize = QStringLiteral("Ambo");
+    for (int number : {47, 5, 90})
+        drawNumber(state.game, number);
+    state.game.prize = QStringLiteral("Ambo");
     QImage image(1920, 1080, QImage::Format_RGB32);
     QPainter painter(&image);
     DigitSprites sprites;
@@ -196,27 +243,247 @@ void TestTabellone::boardLightsDrawnNumbers()
     QVERIFY(corner(46).red() < 100);
 }
 
+void TestTabellone::extrasLeaveTheGridAlone_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("smorfia");
+    QTest::addColumn<QString>("joinUrl");
+    const QString title = QStringLiteral("Tombola di San Rocco, partita 2");
+    const QString smorfia = QStringLiteral("'a paura");
+    const QString url = QStringLiteral("http://192.168.1.20:8080/");
+    QTest::newRow("1920x1080, none") << QSize(1920, 1080) << QString() << QString() << QString();
+    QTest::newRow("1024x768, none") << QSize(1024, 768) << QString() << QString() << QString();
+    QTest::newRow("1920x1080, title") << QSize(1920, 1080) << title << QString() << QString();
+    QTest::newRow("1920x1080, smorfia") << QSize(1920, 1080) << QString() << smorfia << QString();
+    QTest::newRow("1920x1080, address") << QSize(1920, 1080) << QString() << QString() << url;
+    QTest::newRow("1920x1080, all") << QSize(1920, 1080) << title << smorfia << url;
+    QTest::newRow("1024x768, all") << QSize(1024, 768) << title << smorfia << url;
+    QTest::newRow("800x600, all") << QSize(800, 600) << title << smorfia << url;
+    QTest::newRow("3840x2160, all") << QSize(3840, 2160) << title << smorfia << url;
+}
+
+// The title, the smorfia and the phones' address take their room from the
+// last number alone: the grid stays where it was, and with none of them
+// the side panel is the one of a board without them.
+void TestTabellone::extrasLeaveTheGridAlone()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, title);
+    QFETCH(QString, smorfia);
+    QFETCH(QString, joinUrl);
+    HallBoardState state;
+    state.game.title = title;
+    state.game.prize = QStringLiteral("Terno, il secondo di 2");
+    for (int number : {47, 5, 90})
+        drawNumber(state.game, number);
+    state.smorfia = smorfia;
+    state.joinUrl = joinUrl;
+    const HallBoardGeometry bare(screen, false);
+    const HallBoardGeometry geometry(screen, state);
+    for (int number = 1; number <= 90; ++number)
+        QCOMPARE(geometry.cell(number), bare.cell(number));
+    QCOMPARE(geometry.side, bare.side);
+    QCOMPARE(geometry.title.isEmpty(), title.isEmpty());
+    QCOMPARE(geometry.smorfia.isEmpty(), smorfia.isEmpty());
+    QCOMPARE(geometry.joinCode.isEmpty(), joinUrl.isEmpty());
+    QCOMPARE(geometry.joinAddress.isEmpty(), joinUrl.isEmpty());
+    if (title.isEmpty() && smorfia.isEmpty() && joinUrl.isEmpty()) {
+        QCOMPARE(geometry.lastNumber, bare.lastNumber);
+        QCOMPARE(geometry.lastNumberPixelSize, bare.lastNumberPixelSize);
+        QCOMPARE(geometry.prize, bare.prize);
+        QCOMPARE(geometry.previous, bare.previous);
+        QCOMPARE(geometry.count, bare.count);
+        return;
+    }
+    // The parts lie apart on the side panel.
+    const QList<QRectF> parts{geometry.title, geometry.prize, geometry.lastNumber, geometry.smorfia,
+                              geometry.previous, geometry.count, geometry.joinCode, geometry.joinAddress};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts.at(i).isEmpty())
+            continue;
+        QVERIFY(geometry.side.contains(parts.at(i)));
+        for (qsizetype j = i + 1; j < parts.size(); ++j)
+            QVERIFY2(!parts.at(i).intersects(parts.at(j)), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    }
+    // The last number gives up no more than the title and the smorfia take
+    // (the code takes nothing from it), and stays by far the largest
+    // thing on the board.
+    qreal taken = 0;
+    for (const QRectF &extra : {geometry.title, geometry.smorfia})
+        taken += extra.isEmpty() ? 0 : extra.height() + screen.height() * 0.02;
+    QVERIFY(geometry.lastNumber.height() >= bare.lastNumber.height() - taken);
+    const QRectF ink = QFontMetricsF(lastNumberFont(geometry.lastNumberPixelSize)).tightBoundingRect(QStringLiteral("88"));
+    QVERIFY2(ink.height() >= 2.5 * geometry.cellSize, qPrintable(QString::number(ink.height())));
+    QVERIFY(ink.width() <= geometry.lastNumber.width());
+    // At least three pixels a module for the code.
+    if (!joinUrl.isEmpty())
+        QVERIFY(geometry.joinCode.width() >= 3 * web::qrCodeImage(joinUrl).width());
+}
+
+void TestTabellone::joinAddressReadsBack_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("url");
+    const QString url = QStringLiteral("http://192.168.1.20:8080/");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << url;
+    QTest::newRow("1024x768") << QSize(1024, 768) << url;
+    QTest::newRow("1024x768, long address")
+        << QSize(1024, 768) << QStringLiteral("http://tombola-san-rocco.local:8080/sala?serata=2024-08-16&partita=2");
+}
+
+// A phone pointed at the hall's screen must read the address back: the
+// board's picture goes through a real QR reader.
+void TestTabellone::joinAddressReadsBack()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, url);
+    const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    QVERIFY2(!zbar.isEmpty(), "zbarimg is missing: run scripts/install-deps.sh");
+    HallBoardState state;
+    state.game.title = QStringLiteral("Tombola di San Rocco, partita 2");
+    state.game.prize = QStringLiteral("Ambo");
+    for (int number : {47, 5, 90})
+        drawNumber(state.game, number);
+    state.smorfia = QStringLiteral("'a paura");
+    state.joinUrl = url;
+    const QImage image = paintedBoard(state, screen);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString png = folder.filePath(QStringLiteral("tabellone.png"));
+    QVERIFY(image.save(png));
+    QProcess reader;
+    reader.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    QVERIFY(reader.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), url);
+    // The address is written out under the code as well.
+    QVERIFY(!textInk(image, HallBoardGeometry(screen, state).joinAddress.toAlignedRect()).isEmpty());
+}
+
+void TestTabellone::extraTextsStayInTheirBoxes_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("smorfia");
+    const QString title = QStringLiteral("Tombola di San Rocco, partita 2");
+    const QString longTitle = QStringLiteral("Grande tombola di beneficenza della parrocchia di San Rocco "
+                                             "in Monte, partita 12");
+    const QString smorfia = QStringLiteral("la donna affacciata al balcone");
+    const QString longSmorfia = QStringLiteral("'o guaglione ca se mette 'ncoppa 'o muro d' 'a chiesa "
+                                               "a guardà 'a luna");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << title << smorfia;
+    QTest::newRow("1024x768") << QSize(1024, 768) << title << smorfia;
+    QTest::newRow("1920x1080, long") << QSize(1920, 1080) << longTitle << longSmorfia;
+    QTest::newRow("1024x768, long") << QSize(1024, 768) << longTitle << longSmorfia;
+    QTest::newRow("800x600, a single long word") << QSize(800, 600) << title
+                                                 << QStringLiteral("precipitevolissimevolmente");
+}
+
+// The title and the smorfia name are written whole inside their boxes,
+// shrunk to fit: a long one is neither cut nor spilt over the grid.
+void TestTabellone::extraTextsStayInTheirBoxes()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, title);
+    QFETCH(QString, smorfia);
+    HallBoardState state;
+    state.game.title = title;
+    state.game.prize = QStringLiteral("Ambo");
+    for (int number : {47, 5, 90})
+        drawNumber(state.game, number);
+    state.smorfia = smorfia;
+    state.joinUrl = QStringLiteral("http://192.168.1.20:8080/");
+    const HallBoardGeometry geometry(screen, state);
+    const QImage image = paintedBoard(state, screen);
+
+    QVERIFY(textInk(image, QRect(0, 0, qFloor(geometry.side.left()), screen.height())).isEmpty());
+    // Each text in the band between its neighbours lies inside its box,
+    // clear of the box's sides, as a text cut at them would not.
+    struct Band
+    {
+        const char *what;
+        QRectF box;
+        qreal top;
+        qreal bottom;
+    };
+    const QList<Band> bands{{"title", geometry.title, 0, geometry.prize.top()},
+                            {"smorfia", geometry.smorfia, geometry.lastNumber.bottom() + 1, geometry.previous.top()}};
+    for (const Band &band : bands) {
+        const QRect ink = textInk(image, QRect(0, qCeil(band.top), screen.width(), qFloor(band.bottom - band.top)));
+        QVERIFY2(!ink.isEmpty(), band.what);
+        QVERIFY2(band.box.adjusted(1, 1, -1, -1).contains(QRectF(ink)), band.what);
+    }
+    // Fitted whole, and no smaller than it must be: its longer line takes
+    // most of the box's width, or its lines most of its height.
+    for (const Band &band : bands) {
+        const QString &text = band.box == geometry.title ? title : smorfia;
+        const FittedText fitted = fitText(text, band.box.size(), band.box.height(), 2);
+        QCOMPARE(fitted.lines.join(u' '), text);
+        const QFontMetricsF metrics(fitted.font);
+        qreal widest = 0;
+        for (const QString &line : fitted.lines)
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        QVERIFY2(widest <= band.box.width(), band.what);
+        QVERIFY2(widest >= band.box.width() * 0.85 || metrics.height() * fitted.lines.size() >= band.box.height() * 0.85,
+                 band.what);
+    }
+}
+
+void TestTabellone::newNumberDrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("smorfia");
+    QTest::addColumn<QString>("joinUrl");
+    QTest::newRow("family game") << QString() << false << QString();
+    QTest::newRow("evening with smorfia and phones")
+        << QStringLiteral("Tombola di San Rocco, partita 2") << true << QStringLiteral("http://192.168.1.20:8080/");
+}
+
+// Each picture the renderer keeps up to date number by number is the one
+// painted whole for the same state, while it drew again only two cells
+// and the side panel.
 void TestTabellone::newNumberDrawsOnlyWhatChanged()
 {
+    QFETCH(QString, title);
+    QFETCH(bool, smorfia);
+    QFETCH(QString, joinUrl);
     const QSize size(1280, 720);
     HallBoardState state;
-    state.prize = QStringLiteral("Ambo");
+    state.game.title = title;
+    state.game.prize = QStringLiteral("Ambo");
+    state.joinUrl = joinUrl;
     HallBoardRenderer renderer;
     renderer.render(state, size);
-    for (int number : {47, 5, 90, 12}) {
-        state.drawn.add(number);
-        state.numbers.append(number);
+    auto check = [&] {
         const QRegion changed = renderer.render(state, size);
-        // The new cell, the ring taken off the one before, the side panel.
-        QVERIFY(changed.boundingRect().width() < size.width());
+        const HallBoardGeometry geometry(size, state);
+        const qreal slot = geometry.cellSize * 1.1 + 2;
+        qreal outside = 0;
+        for (const QRect &rect : changed - QRegion(geometry.side.toAlignedRect()))
+            outside += qreal(rect.width()) * rect.height();
+        QVERIFY2(outside <= 2 * slot * slot, qPrintable(QString::number(outside)));
         QImage whole(size, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&whole);
         DigitSprites sprites;
         paintHallBoard(painter, size, state, sprites);
         painter.end();
         QCOMPARE(renderer.image(), whole);
+    };
+    const QStringList names{QStringLiteral("'o muorto che parla"), QStringLiteral("'a mano"),
+                            QStringLiteral("'a paura"), QStringLiteral("'o suldato")};
+    const QList<int> numbers{47, 5, 90, 12};
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        drawNumber(state.game, numbers.at(i));
+        state.smorfia = smorfia ? names.at(i) : QString();
+        check();
     }
-    state.gameOver = true;
+    // A number taken back brings the one before it back.
+    state.game.drawn.remove(12);
+    state.game.numbers.removeLast();
+    state.game.last = 90;
+    state.smorfia = smorfia ? names.at(2) : QString();
+    check();
+    state.game.over = true;
     QVERIFY(!renderer.render(state, size).isEmpty());
     QVERIFY(renderer.render(state, size).isEmpty());
 }
@@ -319,8 +586,8 @@ void TestTabellone::gameFromTheKeyboard()
     QVERIFY(console.session());
     QCOMPARE(console.session()->game().draw().count(), 5);
     QVERIFY(!console.cardsInPlayField()->isEnabled());
-    QCOMPARE(console.hallBoard()->state().numbers, (QList<int>{9, 26, 41, 65, 80}));
-    QCOMPARE(console.hallBoard()->state().prize, QStringLiteral("Tombola"));
+    QCOMPARE(console.hallBoard()->state().game.numbers, (QList<int>{9, 26, 41, 65, 80}));
+    QCOMPARE(console.hallBoard()->state().game.prize, QStringLiteral("Tombola"));
     QCOMPARE(console.winnersList()->count(), 4);
     QCOMPARE(console.winnersList()->item(0)->text(),
              QStringLiteral("Cinquina con l'80 (estrazione n. 5): premio diviso tra 2 cartelle: 8 (seconda riga), 9 (seconda riga)"));
@@ -342,7 +609,7 @@ void TestTabellone::gameFromTheKeyboard()
     console.undoLast();
     QVERIFY(asked);
     QCOMPARE(console.session()->game().draw().count(), 4);
-    QCOMPARE(console.hallBoard()->state().prize, QStringLiteral("Cinquina"));
+    QCOMPARE(console.hallBoard()->state().game.prize, QStringLiteral("Cinquina"));
 
     // Typing digits anywhere reaches the entry field.
     QTest::keyClicks(&console, QStringLiteral("80"));
@@ -351,7 +618,7 @@ void TestTabellone::gameFromTheKeyboard()
         QVERIFY(console.enterNumber(number));
     QCOMPARE(console.winnersList()->item(0)->text(),
              QStringLiteral("Tombola con l'85 (estrazione n. 15): cartella 9"));
-    QVERIFY(console.hallBoard()->state().gameOver);
+    QVERIFY(console.hallBoard()->state().game.over);
 
     console.drawRandom();
     QCOMPARE(console.session()->game().draw().count(), 16);
@@ -573,7 +840,7 @@ void TestTabellone::resumeIsOffered()
     QTest::mouseClick(resumed.resumeBar()->findChild<QPushButton *>(QStringLiteral("resumeGame")), Qt::LeftButton);
     QVERIFY(!resumed.resumeBar()->isVisibleTo(&resumed));
     QCOMPARE(resumed.session()->file().path(), file);
-    QCOMPARE(resumed.hallBoard()->state().numbers, (QList<int>{9, 26, 41}));
+    QCOMPARE(resumed.hallBoard()->state().game.numbers, (QList<int>{9, 26, 41}));
     QCOMPARE(resumed.winnersList()->count(), 2);
 }
 
@@ -764,7 +1031,7 @@ void TestTabellone::labelsFollowTheGame()
     auto item = [prizes](const QString &name) { return prizes->findItems(name, Qt::MatchExactly).first(); };
     item(QStringLiteral("Ambo"))->setCheckState(Qt::Unchecked);
     QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Terno"));
-    QCOMPARE(console.hallBoard()->state().prize, QStringLiteral("Terno"));
+    QCOMPARE(console.hallBoard()->state().game.prize, QStringLiteral("Terno"));
     for (const QString &name : {QStringLiteral("Terno"), QStringLiteral("Quaterna"), QStringLiteral("Cinquina"),
                                 QStringLiteral("Tombola")})
         item(name)->setCheckState(Qt::Unchecked);
@@ -783,7 +1050,7 @@ void TestTabellone::labelsFollowTheGame()
     const QString both = console.statusBar()->currentMessage();
     QVERIFY2(both.contains(QStringLiteral("Terno con il 41")) && both.contains(QStringLiteral("Ambo con")),
              qPrintable(both));
-    QVERIFY(console.hallBoard()->state().gameOver);
+    QVERIFY(console.hallBoard()->state().game.over);
 
     console.undoLast();
     QVERIFY2(console.statusBar()->currentMessage().isEmpty(), qPrintable(console.statusBar()->currentMessage()));
@@ -795,8 +1062,8 @@ void TestTabellone::labelsFollowTheGame()
     QVERIFY(console.statusBar()->currentMessage().isEmpty());
     QCOMPARE(console.winnersList()->count(), 0);
     QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Terno"));
-    QVERIFY(console.hallBoard()->state().numbers.isEmpty());
-    QVERIFY(!console.hallBoard()->state().gameOver);
+    QVERIFY(console.hallBoard()->state().game.numbers.isEmpty());
+    QVERIFY(!console.hallBoard()->state().game.over);
 }
 
 // One screen, as with a mirrored projector: the board covers the console
@@ -821,7 +1088,7 @@ void TestTabellone::boardOverTheConsole()
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
     }
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
-    QCOMPARE(hall->state().numbers, (QList<int>{12, 45}));
+    QCOMPARE(hall->state().game.numbers, (QList<int>{12, 45}));
     QVERIFY(hall->isVisible());
 
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
@@ -857,7 +1124,7 @@ void TestTabellone::boardOnItsOwnScreen()
     typeInto(QGuiApplication::focusWindow(), QStringLiteral("12"));
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
-    QCOMPARE(hall->state().numbers, QList<int>{12});
+    QCOMPARE(hall->state().game.numbers, QList<int>{12});
     QVERIFY(hall->isVisible());
     // The copy at the console has the shape of the hall's screen.
     const QRect copy = console.hallCopy()->boardRect();
@@ -875,8 +1142,8 @@ void TestTabellone::hallCopyShowsWhatTheHallSees()
         QVERIFY(console.enterNumber(number));
     HallBoardView *copy = console.hallCopy();
     QVERIFY(copy->isVisible());
-    QCOMPARE(copy->state().numbers, console.hallBoard()->state().numbers);
-    QCOMPARE(copy->state().prize, console.hallBoard()->state().prize);
+    QCOMPARE(copy->state().game.numbers, console.hallBoard()->state().game.numbers);
+    QCOMPARE(copy->state().game.prize, console.hallBoard()->state().game.prize);
 
     // The copy is the hall's picture at its size: a drawn cell is lit, an
     // undrawn one is not, and the last number's box carries the 90.

@@ -915,12 +915,13 @@ void ConsoleWindow::refresh()
         statusBar()->showMessage(settled.join(QStringLiteral("  ·  ")));
 
     HallBoardState state;
-    state.drawn = draw.mask();
+    state.game.drawn = draw.mask();
     for (const game::DrawnNumber &drawn : draw.numbers())
-        state.numbers.append(drawn.number);
-    state.prize = current ? game::prizeName(*current) : QString();
-    state.gameOver = over;
-    state.sixBlocks = m_sixBlocks->isChecked();
+        state.game.numbers.append(drawn.number);
+    state.game.last = draw.last();
+    state.game.prize = current ? game::prizeName(*current) : QString();
+    state.game.over = over;
+    state.game.sixBlocks = m_sixBlocks->isChecked();
     m_hall->setState(state);
     m_hallCopy->setState(state);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "game/numbermask.h"
+#include "game/gamemodel.h"
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -10,8 +11,8 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
-class QFont;
 class QPainter;
 
 namespace tabellone {
@@ -19,34 +20,64 @@ namespace tabellone {
 // What the hall sees: nothing in it is for the organiser only.
 struct HallBoardState
 {
-    game::NumberMask drawn;
-    QList<int> numbers;        // in the order drawn
-    QString prize;             // "Cinquina", or empty once every prize is given
-    bool sixBlocks = false;    // the six blocks of fifteen of a traditional board
-    bool gameOver = false;
+    game::HallState game;   // from game::GameModel::hallState()
+    QString smorfia;        // the last number's smorfia name, shown under it when not empty
+    QString joinUrl;        // the phones' address: when not empty, its QR code and the address are shown
+
+    bool operator==(const HallBoardState &) const = default;
 };
 
 // Where each part of the board goes in a picture of the given size, so the
-// painting and its tests agree on one geometry.
+// painting and its tests agree on one geometry. The grid never moves for
+// the extras: the game's title and the smorfia take their room from the
+// last number's box, which stays as large as they leave it, and the
+// phones' code takes its own from the previous numbers and the count.
+//
+//   side panel:  [title]               only with a title
+//                [prize]
+//                [last number]
+//                [smorfia]             only with a smorfia name
+//                [previous | QR code]  the code only with an address
+//                [count    | QR code]
+//                [address]
 struct HallBoardGeometry
 {
-    explicit HallBoardGeometry(const QSize &size, bool sixBlocks);
+    // The board with none of the extras.
+    HallBoardGeometry(const QSize &size, bool sixBlocks);
+    // The board with room for the extras the state shows.
+    HallBoardGeometry(const QSize &size, const HallBoardState &state);
 
     QRectF cell(int number) const;   // 1 to 90
     QRectF side;                     // the panel right of the grid, whole height
+    QRectF title;                    // "Tombola di San Rocco, partita 2"; empty without a title
+    QRectF prize;                    // "Si gioca: CINQUINA"
     QRectF lastNumber;               // the box of the last number
     qreal lastNumberPixelSize = 0;   // font size of the last number, in pixels
+    QRectF smorfia;                  // the last number's name; empty without one
     QRectF previous;                 // the row of previous numbers
     QRectF count;                    // "31 numeri estratti"
-    QRectF prize;                    // "Si gioca: CINQUINA"
+    QRectF joinCode;                 // the square the QR code is drawn in; empty without an address
+    QRectF joinAddress;              // the address, under the QR code; empty without one
     qreal cellSize = 0;
 
 private:
+    HallBoardGeometry(const QSize &size, bool sixBlocks, bool withTitle, bool withSmorfia, bool withJoin);
+
     QPointF m_gridOrigin;
     qreal m_step = 0;
     qreal m_blockGap = 0;
     bool m_sixBlocks = false;
 };
+
+// A text as large as its box lets it be, up to a size: on one line, or
+// broken between words on two when that makes it larger. Never cut: the
+// whole text is in the lines.
+struct FittedText
+{
+    QFont font;
+    QStringList lines;
+};
+FittedText fitText(const QString &text, const QSizeF &box, qreal largestPixelSize, int maxLines);
 
 // How many numbers before the last one the board shows.
 inline constexpr int previousShown = 5;
