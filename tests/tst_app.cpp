@@ -703,22 +703,34 @@ void TestApp::closingLeavesTheStoreUntouched()
 
 void TestApp::tooFewFilesEndInAWord_data()
 {
+    QTest::addColumn<QString>("program");
     QTest::addColumn<int>("files");
     QTest::addColumn<bool>("display");   // on an X display of its own, else offscreen
+    QTest::addColumn<QString>("word");
 
-    QTest::newRow("four files, offscreen") << 4 << false;
-    QTest::newRow("six files, on an X display") << 6 << true;
-    QTest::newRow("ten files, offscreen") << 10 << false;
+    const QString numerella = QStringLiteral(NUMERELLA_PROGRAM);
+    const QString tooFew = QStringLiteral("%1: il sistema lascia aprire troppo pochi file (ulimit -n): "
+                                          "ne servono almeno %2");
+    const QString numerellaWord = tooFew.arg(QStringLiteral("numerella")).arg(16);
+    QTest::newRow("four files, offscreen") << numerella << 4 << false << numerellaWord;
+    QTest::newRow("six files, on an X display") << numerella << 6 << true << numerellaWord;
+    QTest::newRow("ten files, offscreen") << numerella << 10 << false << numerellaWord;
+    QTest::newRow("the console, six files, offscreen")
+        << QStringLiteral(NUMERELLA_TABELLONE) << 6 << false << tooFew.arg(QStringLiteral("numerella-tabellone")).arg(18);
+    QTest::newRow("the sponsors' window, six files, offscreen")
+        << QStringLiteral(NUMERELLA_SPONSOR) << 6 << false << tooFew.arg(QStringLiteral("numerella-sponsor")).arg(16);
 }
 
-// Under ulimit -n the program cannot open a window: it says so on the
+// Under ulimit -n a program cannot open a window: it says so on the
 // terminal and ends with an error, where GLib once ended it with a trap.
 void TestApp::tooFewFilesEndInAWord()
 {
+    QFETCH(QString, program);
     QFETCH(int, files);
     QFETCH(bool, display);
-    QProcess program;
-    program.setWorkingDirectory(m_folder->path());
+    QFETCH(QString, word);
+    QProcess run;
+    run.setWorkingDirectory(m_folder->path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The limit is both soft and hard, so the program cannot raise it. What
     // the test's own runner left open is closed first, as a user's terminal
@@ -730,25 +742,23 @@ void TestApp::tooFewFilesEndInAWord()
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run (xvfb) is needed for an X display");
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                                   limited, QStringLiteral(NUMERELLA_PROGRAM)});
+        run.setProcessEnvironment(environment);
+        run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                               limited, program});
     } else {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral("sh"), {QStringLiteral("-c"), limited, QStringLiteral(NUMERELLA_PROGRAM)});
+        run.setProcessEnvironment(environment);
+        run.start(QStringLiteral("sh"), {QStringLiteral("-c"), limited, program});
     }
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished();
+    if (!run.waitForFinished(60000)) {
+        run.kill();
+        run.waitForFinished();
         QFAIL("the program was still running after 60 s");
     }
-    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 1);
-    QVERIFY2(errors.contains(QStringLiteral("numerella: il sistema lascia aprire troppo pochi file (ulimit -n): "
-                                            "ne servono almeno 16")),
-             qPrintable(errors));
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(errors.contains(word), qPrintable(errors));
     QVERIFY2(!errors.contains(QStringLiteral("GLib")), qPrintable(errors));
 }
 

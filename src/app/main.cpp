@@ -8,8 +8,6 @@
 
 #include <QIcon>
 
-#include <cstdio>
-
 namespace {
 
 QIcon programIcon()
@@ -28,14 +26,9 @@ int main(int argc, char *argv[])
     // display's connection, GLib's and Qt's wakeups, the store and its
     // header check, the fonts, the print system's connection and the file
     // printed. With too few, GLib ends the program inside Qt's start-up
-    // with a trap; no window can open then, so the terminal has the word.
-    constexpr int neededDescriptors = 13;
-    base::keepStandardFilesOpen();
-    if (!base::enoughDescriptors(neededDescriptors)) {
-        std::fprintf(stderr, "numerella: il sistema lascia aprire troppo pochi file (ulimit -n): "
-                             "ne servono almeno %d\n", neededDescriptors + 3);
+    // with a trap.
+    if (!base::startWithEnoughDescriptors("numerella", 13))
         return 1;
-    }
     Application application(argc, argv);
     // The title names every message box, so it is set before any window can fail.
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));

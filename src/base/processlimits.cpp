@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -31,6 +32,16 @@ bool enoughDescriptors(int needed)
     for (int descriptor : opened)
         ::close(descriptor);
     return int(opened.size()) == needed;
+}
+
+bool startWithEnoughDescriptors(const char *program, int needed)
+{
+    keepStandardFilesOpen();
+    if (enoughDescriptors(needed))
+        return true;
+    std::fprintf(stderr, "%s: il sistema lascia aprire troppo pochi file (ulimit -n): ne servono almeno %d\n",
+                 program, needed + 3);
+    return false;
 }
 
 bool enoughAddressSpace(qint64 bytes)

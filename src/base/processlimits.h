@@ -12,6 +12,12 @@ namespace base {
 // says whether needed more descriptors can be open at once.
 bool enoughDescriptors(int needed);
 
+// For main(), before Qt starts: keeps the standard files open and says
+// whether needed more descriptors can be open at once; when not, says so
+// on standard error, in the program's name, and returns false, for main()
+// to end with an error. No window can open then: the terminal has the word.
+bool startWithEnoughDescriptors(const char *program, int needed);
+
 // Says whether bytes more of address space can be taken now, as ulimit -v
 // counts it: reserved and given back at once, nothing touched.
 bool enoughAddressSpace(qint64 bytes);

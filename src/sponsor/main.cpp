@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "base/fonts.h"
+#include "base/processlimits.h"
 #include "report/translations.h"
 #include "sponsor/sponsorwindow.h"
 #include "store/storenames.h"
@@ -12,6 +13,13 @@
 // Data.prm in the folder it starts from, as Numerella and the console.
 int main(int argc, char *argv[])
 {
+    // Descriptors the window needs at once beyond the standard three: the
+    // display's connection, GLib's and Qt's wakeups, the store, the
+    // sponsors' file and a logo, the fonts, the print system's connection
+    // and the file printed. With too few, GLib ends the program inside
+    // Qt's start-up with a trap.
+    if (!base::startWithEnoughDescriptors("numerella-sponsor", 13))
+        return 1;
     Application application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Numerella"));
     QCoreApplication::setApplicationName(QStringLiteral("numerella-sponsor"));

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "base/fonts.h"
+#include "base/processlimits.h"
 #include "report/translations.h"
 #include "tabellone/consolewindow.h"
 
@@ -21,6 +22,14 @@ QIcon programIcon()
 
 int main(int argc, char *argv[])
 {
+    // Descriptors the console and the board need at once beyond the standard
+    // three: the display's connection, GLib's and Qt's wakeups, the store
+    // and its header check, the game file and its folder, the evening's
+    // file, the fonts, the print system's connection and the verbale
+    // printed. With too few, GLib ends the program inside Qt's start-up
+    // with a trap.
+    if (!base::startWithEnoughDescriptors("numerella-tabellone", 15))
+        return 1;
     Application application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Numerella"));
     QCoreApplication::setApplicationName(QStringLiteral("numerella-tabellone"));
