@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 using namespace voice;
 
 Q_DECLARE_METATYPE(QList<voice::Phrase>)
@@ -118,6 +120,8 @@ private slots:
     void manyBadLinesAreCountedNotHidden();
     void organiserFileIsWrittenOnceAndThenRead();
     void damagedOrganiserFileIsRefusedByName();
+    void organiserFileThatIsNoListIsRefusedAtOnce_data();
+    void organiserFileThatIsNoListIsRefusedAtOnce();
 
     void phraseQueue_data();
     void phraseQueue();
@@ -151,8 +155,10 @@ void TestVoice::initTestCase()
 // Each test starts as on a computer where the lists were never used.
 void TestVoice::init()
 {
-    QFile::remove(smorfiaFilePath(SmorfiaKind::Classic));
-    QFile::remove(smorfiaFilePath(SmorfiaKind::Family));
+    for (const SmorfiaKind kind : {SmorfiaKind::Classic, SmorfiaKind::Family}) {
+        QFile::remove(smorfiaFilePath(kind));
+        QDir().rmdir(smorfiaFilePath(kind));
+    }
 }
 
 void TestVoice::numberWords_data()
@@ -331,6 +337,52 @@ void TestVoice::damagedOrganiserFileIsRefusedByName()
     QVERIFY2(message.contains(path) && message.contains(QStringLiteral("riga 2")), qPrintable(message));
     // A refused file is the organiser's to fix: it is never put back as built in.
     QCOMPARE(fileBytes(path), QByteArray("1 a\n2\n"));
+}
+
+void TestVoice::organiserFileThatIsNoListIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("word");   // what the message calls it
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("FIFO");
+    QTest::newRow("a sparse file of 2 GiB") << QStringLiteral("sparse") << QStringLiteral("troppo grande");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("cartella");
+}
+
+// Where the organiser's list should be lies something no list could be:
+// the caller refuses it by name at once, where reading it held the tool
+// for good (a FIFO waits for a writer, a sparse file reads gigabytes of
+// zeros). The tool runs it, so a hang is ended rather than waited out.
+void TestVoice::organiserFileThatIsNoListIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, word);
+    const QString path = smorfiaFilePath(SmorfiaKind::Classic);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (kind == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QStringLiteral("sparse")) {
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(qint64(2) << 30));
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    QTemporaryDir folder;
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral(NUMERELLA_TOOL),
+                  {QStringLiteral("annuncia"), QStringLiteral("5"), QStringLiteral("--smorfia"),
+                   QStringLiteral("classica"), QStringLiteral("--wav"), QStringLiteral("five.wav")});
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("the tool was still reading the list after 10 s");
+    }
+    const QString message = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 1, qPrintable(message));
+    QVERIFY2(message.contains(path) && message.contains(word), qPrintable(message));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("five.wav"))));
 }
 
 void TestVoice::phraseQueue_data()
