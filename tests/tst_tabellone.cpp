@@ -1040,7 +1040,7 @@ void TestTabellone::labelsFollowTheGame()
     item(QStringLiteral("Terno"))->setCheckState(Qt::Checked);
     // Terno ahead of ambo: the 41 settles both.
     prizes->setCurrentItem(item(QStringLiteral("Terno")));
-    QTest::mouseClick(console.findChild<QPushButton *>(QStringLiteral("prizeUp")), Qt::LeftButton);
+    console.findChild<QPushButton *>(QStringLiteral("prizeUp"))->click();
     QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Terno"));
 
     for (int number : {9, 26})

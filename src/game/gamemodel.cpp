@@ -161,7 +161,15 @@ HallState GameModel::hallState() const
         }
         return state;
     }
-    const Game &game = m_session->game();
+    return game::hallState(m_session->game(), state.title);
+}
+
+HallState hallState(const Game &game, const QString &title)
+{
+    HallState state;
+    state.title = title;
+    state.gameNumber = game.setup().number;
+    state.sixBlocks = game.setup().sixBlocks;
     for (const DrawnNumber &drawn : game.draw().numbers())
         state.numbers.append(drawn.number);
     state.last = game.draw().last();

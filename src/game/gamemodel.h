@@ -43,6 +43,10 @@ struct HallState
     bool operator==(const HallState &) const = default;
 };
 
+// What the hall sees of a game; title names it in its evening (empty for a
+// family game).
+HallState hallState(const Game &game, const QString &title = {});
+
 // The one game of the night that every view follows: the console, the hall's
 // board, the voice and the phones' service are its observers and never
 // reach into each other. It owns the game being played (none before the

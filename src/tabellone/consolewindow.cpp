@@ -3,15 +3,24 @@
 #include "base/outputfile.h"
 #include "game/storecards.h"
 #include "game/verbaledata.h"
+#include "game/wording.h"
 #include "report/pdfexport.h"
 #include "report/render.h"
 #include "report/run.h"
 #include "report/ui/previewwindow.h"
+#include "sheets/cardsheet.h"
+#include "sheets/largecardsheet.h"
 #include "sheets/verbalesheet.h"
+#include "store/cardstore.h"
 #include "tabellone/cardview.h"
+#include "tabellone/eveningwindow.h"
 #include "tabellone/hallboardview.h"
 #include "tabellone/smallboard.h"
-#include "widgets/failurereport.h"
+#include "tabellone/tiebreakdialog.h"
+#include "voice/caller.h"
+#include "voice/speech.h"
+#include "web/gameadapter.h"
+#include "web/phoneservice.h"
 #include "widgets/failurereport.h"
 
 #include <QCheckBox>
@@ -39,16 +48,33 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace tabellone {
 
 namespace {
 
-constexpr int prizeRole = Qt::UserRole;
+// What each item of the prize list holds: its category and its plan line.
+enum PlanRole {
+    prizeRole = Qt::UserRole,
+    awardsRole,
+    tiesRole,
+    goodsRole,
+    valueRole,
+};
+
+QString voiceOnKey() { return QStringLiteral("voce/attiva"); }
+QString smorfiaKey() { return QStringLiteral("voce/smorfia"); }
+QString smorfiaOnBoardKey() { return QStringLiteral("voce/smorfia-sul-tabellone"); }
+QString rateKey() { return QStringLiteral("voce/velocita"); }
+QString volumeKey() { return QStringLiteral("voce/volume"); }
+QString phonesAddressKey() { return QStringLiteral("telefoni/indirizzo"); }
 
 // The last game started or resumed, and the folder the console was started
 // from then: a game is offered again only to a console started from there.
@@ -172,6 +198,15 @@ ConsoleWindow::ConsoleWindow(QWidget *parent)
     m_confirm = [this](const QString &question) {
         return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
     };
+    m_askTieBreak = [this](const game::TieBreakRequest &request) -> std::optional<QList<int>> {
+        TieBreakDialog dialog(request, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.numbers();
+    };
+    m_model = new game::GameModel(this);
+    m_model->setTieBreakSource([this](const game::TieBreakRequest &request) { return tieBreakNumbers(request); });
+    m_caller = new voice::Caller(this);
 
     m_hall = new HallBoardWindow(this);
     connect(m_hall, &HallBoardWindow::left, this, &ConsoleWindow::leaveHallBoard);
@@ -184,7 +219,13 @@ ConsoleWindow::ConsoleWindow(QWidget *parent)
     auto *rows = new QVBoxLayout(central);
     rows->addWidget(makeResumeBar());
     auto *columns = new QHBoxLayout;
-    columns->addWidget(makeSetupBox(), 0);
+    // The voice and the phones wait behind the game's setup: they are set
+    // once, and the console must fit a laptop's screen.
+    m_sideTabs = new QTabWidget(central);
+    m_sideTabs->addTab(makeSetupBox(), tr("Partita"));
+    m_sideTabs->addTab(makeVoiceBox(), tr("Voce"));
+    m_sideTabs->addTab(makePhonesBox(), tr("Telefoni"));
+    columns->addWidget(m_sideTabs, 0);
     columns->addWidget(makeDrawBox(), 1);
     columns->addWidget(makeCheckBox(), 1);
     rows->addLayout(columns, 1);
@@ -195,11 +236,60 @@ ConsoleWindow::ConsoleWindow(QWidget *parent)
     // can come out mid-game.
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &ConsoleWindow::listScreens);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ConsoleWindow::screenRemoved);
+    connectModel();
+    loadVoiceSettings();
+    setupEdited();
     refresh();
     m_entry->setFocus();
 }
 
 ConsoleWindow::~ConsoleWindow() = default;
+
+void ConsoleWindow::connectModel()
+{
+    connect(m_model, &game::GameModel::gameStarted, this, [this] {
+        m_offered.clear();
+        m_resumeBar->hide();
+        remember(m_model->session()->file().path());
+        fieldsFromSetup(m_model->setup());
+        phoneCards();
+    });
+    connect(m_model, &game::GameModel::gameResumed, this, [this] {
+        m_settled.clear();
+        m_settledTies.clear();
+        fieldsFromSetup(m_model->setup());
+        remember(m_model->session()->file().path());
+        phoneCards();
+    });
+    connect(m_model, &game::GameModel::numberDrawn, this, [this](int number) {
+        m_settled.clear();
+        m_settledTies.clear();
+        m_toCall = number;
+    });
+    connect(m_model, &game::GameModel::tieBroken, this, [this](const game::TieBreak &tie) {
+        QStringList cards;
+        for (int i = 0; i < tie.cards.size() && i < tie.numbers.size(); ++i)
+            cards.append(tr("%1 (%2)").arg(tie.cards.at(i)).arg(tie.numbers.at(i)));
+        m_settledTies.append(tr("spareggio di %1: %2").arg(game::prizeName(tie.prize).toLower(), cards.join(QStringLiteral(", "))));
+    });
+    connect(m_model, &game::GameModel::awardMade, this, [this](const game::Award &award) { m_settled.append(award); });
+    connect(m_model, &game::GameModel::numberTakenBack, this, [this](int number) {
+        m_settled.clear();
+        m_settledTies.clear();
+        m_toCall = 0;
+        m_caller->withdraw(number);
+    });
+    connect(m_model, &game::GameModel::gameClosed, this, [this] {
+        m_settled.clear();
+        m_settledTies.clear();
+    });
+    connect(m_model, &game::GameModel::stateChanged, this, [this] {
+        refresh();
+        // The board shows the number first; the voice follows it.
+        if (const int number = std::exchange(m_toCall, 0))
+            m_caller->call(number);
+    });
+}
 
 QWidget *ConsoleWindow::makeResumeBar()
 {
@@ -261,23 +351,28 @@ QWidget *ConsoleWindow::makeSetupBox()
 
     m_cardsInPlay = new QLineEdit(QStringLiteral("tutte"), box);
     m_cardsInPlay->setToolTip(tr("Intervalli di cartelle, per esempio 1-600, 701-720; \"tutte\" per tutto l'archivio"));
+    connect(m_cardsInPlay, &QLineEdit::textChanged, this, &ConsoleWindow::setupEdited);
     form->addRow(tr("Cartelle in gioco:"), m_cardsInPlay);
     m_series = new QLineEdit(QStringLiteral("A"), box);
+    connect(m_series, &QLineEdit::textChanged, this, &ConsoleWindow::setupEdited);
     form->addRow(tr("Serie:"), m_series);
 
     m_prizes = new QListWidget(box);
     m_prizes->setDragDropMode(QAbstractItemView::InternalMove);
     for (game::Prize prize : game::allPrizes) {
         auto *item = new QListWidgetItem(game::prizeName(prize), m_prizes);
-        item->setData(prizeRole, int(prize));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(prize == game::Prize::Tombolino ? Qt::Unchecked : Qt::Checked);
+        PlanRow row;
+        row.played = item->checkState() == Qt::Checked;
+        row.line.prize = prize;
+        showPlanRow(m_prizes->count() - 1, row);
     }
     m_prizes->setMaximumHeight(m_prizes->sizeHintForRow(0) * 7);
     // The prize in play shown before the first number follows the list.
-    connect(m_prizes, &QListWidget::itemChanged, this, &ConsoleWindow::refresh);
-    connect(m_prizes->model(), &QAbstractItemModel::rowsMoved, this, &ConsoleWindow::refresh);
-    connect(m_prizes->model(), &QAbstractItemModel::rowsInserted, this, &ConsoleWindow::refresh);
+    connect(m_prizes, &QListWidget::itemChanged, this, &ConsoleWindow::setupEdited);
+    connect(m_prizes->model(), &QAbstractItemModel::rowsMoved, this, &ConsoleWindow::setupEdited);
+    connect(m_prizes->model(), &QAbstractItemModel::rowsInserted, this, &ConsoleWindow::setupEdited);
     form->addRow(tr("Premi, in ordine:"), m_prizes);
     auto *moves = new QHBoxLayout;
     m_prizeUp = new QPushButton(tr("Su"), box);
@@ -288,10 +383,21 @@ QWidget *ConsoleWindow::makeSetupBox()
     connect(m_prizeDown, &QPushButton::clicked, this, [this] { moveSelectedPrize(1); });
     moves->addWidget(m_prizeUp);
     moves->addWidget(m_prizeDown);
+    m_planButton = new QPushButton(tr("&Dettagli dei premi..."), box);
+    m_planButton->setObjectName(QStringLiteral("planDetails"));
+    m_planButton->setToolTip(tr("Quante volte si assegna ogni premio, pareggi divisi o spareggiati, che cosa si vince "
+                                "e quanto vale, il montepremi in denaro"));
+    connect(m_planButton, &QPushButton::clicked, this, &ConsoleWindow::editPlan);
     form->addRow(QString(), moves);
+    form->addRow(QString(), m_planButton);
+    m_bagTies = new QCheckBox(tr("Spareggi dal sacchetto"), box);
+    m_bagTies->setToolTip(tr("Ai pareggi da spareggiare la console chiede i numeri estratti a mano; "
+                             "altrimenti li estrae lei"));
+    connect(m_bagTies, &QCheckBox::toggled, this, [this](bool bag) { m_tiesFromBag = bag; });
+    form->addRow(m_bagTies);
 
     m_sixBlocks = new QCheckBox(tr("Tabellone a sei blocchi da quindici"), box);
-    connect(m_sixBlocks, &QCheckBox::toggled, this, &ConsoleWindow::refresh);
+    connect(m_sixBlocks, &QCheckBox::toggled, this, &ConsoleWindow::setupEdited);
     // Across the whole column: the longest line of the form sets its width.
     form->addRow(m_sixBlocks);
 
@@ -306,6 +412,115 @@ QWidget *ConsoleWindow::makeSetupBox()
     showHall->setObjectName(QStringLiteral("showHallBoard"));
     connect(showHall, &QPushButton::clicked, this, &ConsoleWindow::showHallBoard);
     form->addRow(QString(), showHall);
+    m_eveningButton = new QPushButton(tr("&Serata pubblica..."), box);
+    m_eveningButton->setObjectName(QStringLiteral("eveningButton"));
+    m_eveningButton->setToolTip(tr("La tombola pubblica: vendite, chiusura delle vendite, partite della serata e carte"));
+    connect(m_eveningButton, &QPushButton::clicked, this, [this] {
+        EveningWindow *evening = eveningWindow();
+        evening->show();
+        evening->raise();
+        evening->activateWindow();
+    });
+    form->addRow(QString(), m_eveningButton);
+    return box;
+}
+
+QWidget *ConsoleWindow::makeVoiceBox()
+{
+    auto *box = new QWidget(this);
+    auto *form = new QFormLayout(box);
+    m_voiceOn = new QCheckBox(tr("Annuncia i numeri a voce"), box);
+    m_voiceOn->setObjectName(QStringLiteral("voiceOn"));
+    connect(m_voiceOn, &QCheckBox::toggled, this, [this](bool on) {
+        m_caller->setMuted(!on);
+        QSettings().setValue(voiceOnKey(), on);
+    });
+    form->addRow(m_voiceOn);
+    m_smorfiaChoice = new QComboBox(box);
+    m_smorfiaChoice->setObjectName(QStringLiteral("smorfiaChoice"));
+    m_smorfiaChoice->addItem(tr("nessuna"), QString());
+    m_smorfiaChoice->addItem(tr("classica"), voice::smorfiaKey(voice::SmorfiaKind::Classic));
+    m_smorfiaChoice->addItem(tr("per famiglie"), voice::smorfiaKey(voice::SmorfiaKind::Family));
+    connect(m_smorfiaChoice, &QComboBox::currentIndexChanged, this, &ConsoleWindow::chooseSmorfia);
+    form->addRow(tr("Smorfia:"), m_smorfiaChoice);
+    m_smorfiaPath = new QLabel(box);
+    m_smorfiaPath->setTextFormat(Qt::PlainText);
+    m_smorfiaPath->setWordWrap(true);
+    m_smorfiaPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(QString(), m_smorfiaPath);
+    m_smorfiaOnBoard = new QCheckBox(tr("Smorfia sul tabellone"), box);
+    m_smorfiaOnBoard->setToolTip(tr("Il nome della smorfia sotto l'ultimo numero del tabellone"));
+    connect(m_smorfiaOnBoard, &QCheckBox::toggled, this, [this](bool on) {
+        QSettings().setValue(smorfiaOnBoardKey(), on);
+        refresh();
+    });
+    form->addRow(m_smorfiaOnBoard);
+    m_rate = new QSlider(Qt::Horizontal, box);
+    m_rate->setRange(voice::slowestRate, voice::fastestRate);
+    connect(m_rate, &QSlider::valueChanged, this, [this](int rate) {
+        m_caller->setRate(rate);
+        QSettings().setValue(rateKey(), rate);
+    });
+    form->addRow(tr("Velocità:"), m_rate);
+    m_volume = new QSlider(Qt::Horizontal, box);
+    m_volume->setRange(0, 100);
+    connect(m_volume, &QSlider::valueChanged, this, [this](int volume) {
+        m_caller->setVolume(volume / 100.0);
+        QSettings().setValue(volumeKey(), volume);
+    });
+    form->addRow(tr("Volume:"), m_volume);
+    m_repeat = new QPushButton(tr("Ripeti (F5)"), box);
+    m_repeat->setToolTip(tr("Fa dire di nuovo l'ultimo numero"));
+    m_repeat->setObjectName(QStringLiteral("repeatButton"));
+    m_repeat->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(m_repeat, &QPushButton::clicked, this, &ConsoleWindow::repeatLast);
+    form->addRow(m_repeat);
+    m_voiceStatus = new QLabel(box);
+    m_voiceStatus->setObjectName(QStringLiteral("voiceStatus"));
+    m_voiceStatus->setTextFormat(Qt::PlainText);
+    m_voiceStatus->setWordWrap(true);
+    form->addRow(m_voiceStatus);
+    connect(m_caller, &voice::Caller::unavailable, this, [this](const QString &message) {
+        m_voiceStatus->setText(message);
+        statusBar()->showMessage(message, 15000);
+    });
+    return box;
+}
+
+QWidget *ConsoleWindow::makePhonesBox()
+{
+    auto *box = new QWidget(this);
+    auto *form = new QFormLayout(box);
+    auto *about = new QLabel(tr("Telefoni, tablet e un PC per la diretta seguono la partita sulla rete della sala: "
+                                "vedono i numeri e segnano le proprie cartelle, senza poter cambiare nulla."),
+                             box);
+    about->setWordWrap(true);
+    form->addRow(about);
+    m_phonesAddress = new QLineEdit(QSettings().value(phonesAddressKey(), QStringLiteral(":8080")).toString(), box);
+    m_phonesAddress->setObjectName(QStringLiteral("phonesAddress"));
+    m_phonesAddress->setToolTip(tr("Indirizzo e porta, per esempio 192.168.1.10:8080; \":8080\" per tutte le reti "
+                                   "di questo computer"));
+    form->addRow(tr("Indirizzo:"), m_phonesAddress);
+    m_phonesButton = new QPushButton(tr("&Apri ai telefoni"), box);
+    m_phonesButton->setObjectName(QStringLiteral("phonesButton"));
+    connect(m_phonesButton, &QPushButton::clicked, this, [this] {
+        if (m_phones && m_phones->isListening())
+            stopPhones();
+        else
+            startPhones(m_phonesAddress->text());
+    });
+    form->addRow(m_phonesButton);
+    m_qrOnBoard = new QCheckBox(tr("Codice QR sul tabellone"), box);
+    m_qrOnBoard->setToolTip(tr("L'indirizzo della pagina e il suo codice QR sul tabellone della sala"));
+    m_qrOnBoard->setChecked(true);
+    connect(m_qrOnBoard, &QCheckBox::toggled, this, &ConsoleWindow::refresh);
+    form->addRow(m_qrOnBoard);
+    m_phonesStatus = new QLabel(tr("Chiuso: nessun telefono può collegarsi."), box);
+    m_phonesStatus->setObjectName(QStringLiteral("phonesStatus"));
+    m_phonesStatus->setTextFormat(Qt::PlainText);
+    m_phonesStatus->setWordWrap(true);
+    m_phonesStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(m_phonesStatus);
     return box;
 }
 
@@ -409,23 +624,145 @@ QWidget *ConsoleWindow::makeCheckBox()
     return column;
 }
 
-game::GameSetup ConsoleWindow::setupFromFields() const
+QList<PlanRow> ConsoleWindow::planRows() const
 {
-    game::GameSetup setup;
-    setup.storePath = m_storePath;
-    setup.cards = game::CardRanges::fromText(m_cardsInPlay->text());
-    setup.series = m_series->text();
-    QList<game::Prize> prizes;
+    QList<PlanRow> rows;
     for (int row = 0; row < m_prizes->count(); ++row) {
         const QListWidgetItem *item = m_prizes->item(row);
-        if (item->checkState() == Qt::Checked)
-            prizes.append(game::Prize(item->data(prizeRole).toInt()));
+        PlanRow plan;
+        plan.played = item->checkState() == Qt::Checked;
+        plan.line.prize = game::Prize(item->data(prizeRole).toInt());
+        plan.line.awards = qMax(1, item->data(awardsRole).toInt());
+        plan.line.ties = game::TieRule(item->data(tiesRole).toInt());
+        plan.line.goods = item->data(goodsRole).toString();
+        plan.line.valueCents = item->data(valueRole).toLongLong();
+        rows.append(plan);
     }
-    // The same check the game file makes on reading, before anything is written.
-    setup.plan = game::Plan::ofPrizes(game::prizeListFromText(game::prizeListText(prizes)));
+    return rows;
+}
+
+void ConsoleWindow::showPlanRow(int row, const PlanRow &plan)
+{
+    QListWidgetItem *item = m_prizes->item(row);
+    const QSignalBlocker quiet(m_prizes);
+    item->setData(prizeRole, int(plan.line.prize));
+    item->setData(awardsRole, plan.line.awards);
+    item->setData(tiesRole, int(plan.line.ties));
+    item->setData(goodsRole, plan.line.goods);
+    item->setData(valueRole, plan.line.valueCents);
+    item->setCheckState(plan.played ? Qt::Checked : Qt::Unchecked);
+    // "Cinquina", "3 cinquine, spareggio", "Tombola: bicicletta, 150,00 €"
+    QString text = plan.line.awards == 1 ? game::prizeName(plan.line.prize)
+                                         : tr("%1 × %2").arg(plan.line.awards).arg(game::prizeName(plan.line.prize));
+    if (plan.line.ties == game::TieRule::Broken)
+        text += tr(", spareggio");
+    QStringList what;
+    if (!plan.line.goods.isEmpty())
+        what.append(plan.line.goods);
+    if (plan.line.valueCents > 0)
+        what.append(game::euroText(plan.line.valueCents));
+    if (!what.isEmpty())
+        text += QStringLiteral(": ") + what.join(QStringLiteral(", "));
+    item->setText(text);
+    item->setToolTip(text);
+}
+
+void ConsoleWindow::setPlanRows(const QList<PlanRow> &rows, bool repeatWins)
+{
+    {
+        const QSignalBlocker quiet(m_prizes);
+        m_prizes->clear();
+        for (const PlanRow &row : rows) {
+            auto *item = new QListWidgetItem(m_prizes);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            showPlanRow(m_prizes->count() - 1, row);
+        }
+    }
+    m_repeatWins = repeatWins;
+    setupEdited();
+}
+
+void ConsoleWindow::editPlan()
+{
+    PlanDialog dialog(planRows(), m_repeatWins, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    widgets::guarded([this, &dialog] { setPlanRows(dialog.rows(), dialog.repeatWins()); });
+}
+
+void ConsoleWindow::setTiesFromBag(bool bag)
+{
+    m_bagTies->setChecked(bag);
+}
+
+QList<int> ConsoleWindow::tieBreakNumbers(const game::TieBreakRequest &request)
+{
+    if (!m_tiesFromBag)
+        return game::systemTieBreak(request);
+    const std::optional<QList<int>> numbers = m_askTieBreak(request);
+    if (!numbers) {
+        throw Failure(tr("Spareggio annullato: %1 non è stato inserito. Inseritelo di nuovo quando avete i numeri "
+                         "dello spareggio").arg(game::numberWithArticle(request.number)));
+    }
+    if (const QString problem = tieBreakProblem(*numbers); !problem.isEmpty())
+        throw Failure(problem);
+    return *numbers;
+}
+
+game::GameSetup ConsoleWindow::setupFromFields(bool strict) const
+{
+    game::GameSetup setup = m_model->setup();
+    setup.storePath = m_storePath;
+    try {
+        setup.cards = game::CardRanges::fromText(m_cardsInPlay->text());
+    } catch (const Failure &) {
+        if (strict)
+            throw;
+    }
+    setup.sold.reset();
+    setup.number = 0;
+    setup.series = m_series->text();
+    setup.plan = planOfRows(planRows(), m_repeatWins);
+    // The same checks the game file makes on reading, before anything is written.
+    if (strict)
+        setup.plan.check();
     setup.sixBlocks = m_sixBlocks->isChecked();
     setup.started = QDateTime::currentDateTime();
     return setup;
+}
+
+void ConsoleWindow::setupEdited()
+{
+    if (m_model->hasGame())
+        return;
+    widgets::guarded([this] { m_model->setSetup(setupFromFields(false)); });
+}
+
+void ConsoleWindow::fieldsFromSetup(const game::GameSetup &setup)
+{
+    const QSignalBlocker quietCards(m_cardsInPlay);
+    const QSignalBlocker quietSeries(m_series);
+    const QSignalBlocker quietBlocks(m_sixBlocks);
+    m_storePath = setup.storePath;
+    m_cardsInPlay->setText(setup.cards.text());
+    m_series->setText(setup.series);
+    m_sixBlocks->setChecked(setup.sixBlocks);
+    // The plan's lines first, in its order, then the categories it leaves out.
+    QList<PlanRow> rows;
+    for (const game::PlanLine &line : setup.plan.lines)
+        rows.append(PlanRow{true, line});
+    for (const PlanRow &row : planRows()) {
+        if (setup.plan.lineOf(row.line.prize) < 0)
+            rows.append(PlanRow{false, row.line});
+    }
+    const QSignalBlocker quietPrizes(m_prizes);
+    m_prizes->clear();
+    for (const PlanRow &row : rows) {
+        auto *item = new QListWidgetItem(m_prizes);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        showPlanRow(m_prizes->count() - 1, row);
+    }
+    m_repeatWins = setup.plan.repeatWins;
 }
 
 void ConsoleWindow::enterTyped()
@@ -460,58 +797,43 @@ bool ConsoleWindow::enterNumber(int number)
         widgets::reportFailure(tr("Il numero %1 non c'è nella tombola: i numeri vanno da 1 a 90").arg(number));
         return false;
     }
-    const bool done = widgets::guarded([&] {
-        if (!m_session) {
-            m_session = game::Session::start(setupFromFields(), m_gameFilePath);
-            m_offered.clear();
-            m_resumeBar->hide();
-            remember(m_session->file().path());
-        }
-        m_settled = m_session->add(number).awards;
+    return widgets::guarded([&] {
+        if (!m_model->hasGame())
+            m_model->setSetup(setupFromFields(true));
+        m_model->draw(number);
     });
-    refresh();
-    return done;
 }
 
 void ConsoleWindow::drawRandom()
 {
-    widgets::guarded([this] {
-        const game::Draw empty;
-        const game::Draw &draw = m_session ? m_session->game().draw() : empty;
-        enterNumber(draw.randomRemaining());
-    });
+    widgets::guarded([this] { enterNumber(m_model->randomNumber()); });
 }
 
 void ConsoleWindow::undoLast()
 {
-    if (!m_session || m_session->game().draw().count() == 0)
+    const game::Game *game = m_model->game();
+    if (!game || game->draw().count() == 0)
         return;
-    const int last = m_session->game().draw().last();
+    const int last = game->draw().last();
     if (!m_confirm(tr("Annullare l'ultimo numero estratto, %1? Con lui si annullano i premi che ha assegnato.")
                        .arg(game::numberWithArticle(last))))
         return;
-    widgets::guarded([this] { m_session->undo(); });
-    m_settled.clear();
-    refresh();
+    widgets::guarded([this] { m_model->undo(); });
 }
 
 void ConsoleWindow::newGame()
 {
-    if (m_session && !m_confirm(tr("Chiudere questa partita e cominciarne una nuova? La partita resta nel suo file.")))
+    if (m_model->hasGame() && !m_confirm(tr("Chiudere questa partita e cominciarne una nuova? La partita resta nel suo file.")))
         return;
     widgets::guarded([this] {
-        if (m_session)
-            m_session->conclude();
+        m_model->close();
+        m_model->setSetup(setupFromFields(false));
     });
-    m_session.reset();
-    m_settled.clear();
-    m_gameFilePath.clear();
-    refresh();
 }
 
 void ConsoleWindow::checkCard()
 {
-    if (!m_session) {
+    if (!m_model->hasGame()) {
         m_lastVerdict = tr("La partita non è ancora cominciata: nessun numero estratto");
         if (m_showDialogs)
             QMessageBox::information(this, windowTitle(), m_lastVerdict);
@@ -534,7 +856,7 @@ void ConsoleWindow::checkCard()
         const int prizeValue = m_checkPrize->currentData().toInt();
         const std::optional<game::Prize> prize = prizeValue < 0 ? std::nullopt
                                                                 : std::optional(game::Prize(prizeValue));
-        const game::Verdict verdict = m_session->verify(cardId, prize);
+        const game::Verdict verdict = m_model->verify(cardId, prize);
         m_lastVerdict = verdict.text;
         if (m_showDialogs)
             showVerdict(verdict);
@@ -551,7 +873,7 @@ void ConsoleWindow::showVerdict(const game::Verdict &verdict)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(tr("Verifica della cartella %1").arg(verdict.cardId));
     auto *layout = new QVBoxLayout(dialog);
-    const game::Game &game = m_session->game();
+    const game::Game &game = *m_model->game();
     auto *title = new QLabel(tr("Cartella %1, serie %2 - %3 - %4")
                                  .arg(verdict.cardId)
                                  .arg(game.setup().series, game::prizeName(verdict.prize),
@@ -593,6 +915,13 @@ void ConsoleWindow::showVerdict(const game::Verdict &verdict)
     layout->addWidget(text);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    if (verdict.kind != game::Verdict::Kind::Refused) {
+        QPushButton *large = buttons->addButton(tr("Stampa in &grande..."), QDialogButtonBox::ActionRole);
+        large->setObjectName(QStringLiteral("printLarge"));
+        large->setToolTip(tr("La cartella da sola su un foglio A4, con i numeri più grandi possibile"));
+        const qint64 cardId = verdict.cardId;
+        connect(large, &QPushButton::clicked, dialog, [this, cardId] { printCardLarge(cardId); });
+    }
     layout->addWidget(buttons);
     connect(dialog, &QDialog::finished, this, [this] {
         activateWindow();
@@ -602,17 +931,48 @@ void ConsoleWindow::showVerdict(const game::Verdict &verdict)
     dialog->open();
 }
 
+report::RunFactory ConsoleWindow::largeCardRuns(qint64 cardId) const
+{
+    // What the run reads, kept alive for as long as a preview prints from it.
+    struct LargeCard
+    {
+        store::Connection connection;
+        store::QueryDataSet selection{&connection};
+        store::DataSource source{&selection};
+        store::DBPipeline pipeline{&source};
+        report::Layout layout = sheets::largeCardSheetLayout();
+        report::RunFactory runs;
+    };
+    const game::GameSetup &setup = m_model->setup();
+    const QString storePath = m_model->hasGame() ? setup.storePath : m_storePath;
+    if (cardId <= 0 || cardId > std::numeric_limits<int>::max())
+        throw Failure(tr("Non c'è una cartella %1 nell'archivio").arg(cardId));
+    auto card = std::make_shared<LargeCard>();
+    card->connection.setDatabaseFile(storePath);
+    card->runs = sheets::cardSheetRuns(card->layout, card->pipeline, sheets::CardRange{int(cardId), int(cardId)},
+                                       m_model->hasGame() ? setup.series : m_series->text());
+    if (card->pipeline.rowCount() == 0)
+        throw Failure(tr("Non c'è una cartella %1 nell'archivio %2").arg(cardId).arg(QDir::toNativeSeparators(storePath)));
+    return [card] { return card->runs(); };
+}
+
+void ConsoleWindow::printCardLarge(qint64 cardId)
+{
+    widgets::guarded([this, cardId] { report::showPreview(this, largeCardRuns(cardId), &widgets::reportFailure); });
+}
+
 void ConsoleWindow::showVerbale()
 {
-    if (!m_session) {
+    const game::Session *session = m_model->session();
+    if (!session) {
         QMessageBox::information(this, windowTitle(), tr("La partita non è ancora cominciata: il verbale si fa dopo il primo numero"));
         return;
     }
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Verbale di estrazione"));
     auto *form = new QFormLayout(&dialog);
-    auto *place = new QLineEdit(m_session->file().place(), &dialog);
-    auto *notes = new QPlainTextEdit(m_session->file().notes(), &dialog);
+    auto *place = new QLineEdit(session->file().place(), &dialog);
+    auto *notes = new QPlainTextEdit(session->file().notes(), &dialog);
     form->addRow(tr("Luogo:"), place);
     form->addRow(tr("Note:"), notes);
     auto *buttons = new QDialogButtonBox(&dialog);
@@ -623,8 +983,8 @@ void ConsoleWindow::showVerbale()
     form->addRow(buttons);
 
     auto rows = [this, place, notes] {
-        m_session->setPlaceAndNotes(place->text(), notes->toPlainText());
-        return std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*m_session));
+        m_model->setPlaceAndNotes(place->text(), notes->toPlainText());
+        return std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*m_model->session()));
     };
     connect(preview, &QPushButton::clicked, &dialog, [&dialog, rows] {
         widgets::guarded([&dialog, rows] {
@@ -633,8 +993,9 @@ void ConsoleWindow::showVerbale()
         });
     });
     connect(pdf, &QPushButton::clicked, &dialog, [this, &dialog, rows] {
-        const QString suggested = QFileInfo(m_session->file().path()).dir().absoluteFilePath(
-            QFileInfo(m_session->file().path()).completeBaseName() + QStringLiteral("-verbale.pdf"));
+        const QString gamePath = m_model->session()->file().path();
+        const QString suggested = QFileInfo(gamePath).dir().absoluteFilePath(
+            QFileInfo(gamePath).completeBaseName() + QStringLiteral("-verbale.pdf"));
         const QString path = QFileDialog::getSaveFileName(&dialog, tr("Salva il verbale in PDF"), suggested,
                                                           tr("PDF (*.pdf)"));
         if (path.isEmpty())
@@ -643,7 +1004,7 @@ void ConsoleWindow::showVerbale()
             const std::shared_ptr<const sheets::VerbaleRows> lines = rows();
             const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(lines)();
             run->layoutAll();
-            const QStringList inputs = {m_session->file().path(), m_session->file().setup().storePath};
+            const QStringList inputs = {m_model->session()->file().path(), m_model->session()->file().setup().storePath};
             base::writeOutputFile(path, [&run](QIODevice &out) {
                 report::writePdf(*run, report::allPages(*run), out);
                 return true;
@@ -652,7 +1013,7 @@ void ConsoleWindow::showVerbale()
     });
     dialog.resize(560, 320);
     dialog.exec();
-    widgets::guarded([this, place, notes] { m_session->setPlaceAndNotes(place->text(), notes->toPlainText()); });
+    widgets::guarded([this, place, notes] { m_model->setPlaceAndNotes(place->text(), notes->toPlainText()); });
 }
 
 void ConsoleWindow::chooseStore()
@@ -663,7 +1024,7 @@ void ConsoleWindow::chooseStore()
     if (path.isEmpty())
         return;
     m_storePath = path;
-    refresh();
+    setupEdited();
 }
 
 void ConsoleWindow::chooseGameFile()
@@ -678,7 +1039,7 @@ void ConsoleWindow::chooseGameFile()
         widgets::reportFailure(tr("La partita non si può scrivere nell'archivio delle cartelle: scegliete un altro file"));
         return;
     }
-    m_gameFilePath = path;
+    m_model->setGameFilePath(path);
     refresh();
 }
 
@@ -781,7 +1142,7 @@ QStringList ConsoleWindow::resumableGames() const
 bool ConsoleWindow::offerResume()
 {
     m_offered.clear();
-    const QStringList candidates = m_session ? QStringList() : resumableGames();
+    const QStringList candidates = m_model->hasGame() ? QStringList() : resumableGames();
     for (const QString &path : candidates) {
         try {
             const game::GameFile file = game::GameFile::open(path);
@@ -828,33 +1189,7 @@ void ConsoleWindow::declineResume()
 
 bool ConsoleWindow::resume(const QString &gameFilePath)
 {
-    const bool done = widgets::guarded([this, &gameFilePath] {
-        m_session = game::Session::resume(gameFilePath);
-        m_settled.clear();
-        const game::GameSetup &setup = m_session->game().setup();
-        m_storePath = setup.storePath;
-        m_gameFilePath = m_session->file().path();
-        m_cardsInPlay->setText(setup.cards.text());
-        m_series->setText(setup.series);
-        m_sixBlocks->setChecked(setup.sixBlocks);
-        const QList<game::Prize> prizes = setup.plan.prizes();
-        for (int row = 0; row < m_prizes->count(); ++row) {
-            QListWidgetItem *item = m_prizes->item(row);
-            item->setCheckState(prizes.contains(game::Prize(item->data(prizeRole).toInt()))
-                                    ? Qt::Checked : Qt::Unchecked);
-        }
-        for (int i = 0; i < prizes.size(); ++i) {
-            for (int row = 0; row < m_prizes->count(); ++row) {
-                if (m_prizes->item(row)->data(prizeRole).toInt() == int(prizes.at(i))) {
-                    m_prizes->insertItem(i, m_prizes->takeItem(row));
-                    break;
-                }
-            }
-        }
-        remember(m_session->file().path());
-    });
-    refresh();
-    return done;
+    return widgets::guarded([this, &gameFilePath] { m_model->resume(gameFilePath); });
 }
 
 void ConsoleWindow::remember(const QString &gameFilePath)
@@ -864,49 +1199,45 @@ void ConsoleWindow::remember(const QString &gameFilePath)
     settings.setValue(lastGameFolderKey(), QDir::currentPath());
 }
 
+QString ConsoleWindow::smorfiaName(int number) const
+{
+    return m_smorfia && number > 0 ? m_smorfia->name(number) : QString();
+}
+
 void ConsoleWindow::refresh()
 {
-    const bool started = m_session != nullptr;
-    const game::Draw empty;
-    const game::Draw &draw = started ? m_session->game().draw() : empty;
+    const game::Session *session = m_model->session();
+    const bool started = session != nullptr;
+    const game::HallState hall = m_model->hallState();
 
-    m_storeLabel->setText(breakablePath(m_storePath));
-    m_gameFileLabel->setText(started ? breakablePath(m_session->file().path())
-                             : m_gameFilePath.isEmpty() ? tr("accanto all'archivio, al primo numero")
-                                                        : breakablePath(m_gameFilePath));
+    m_storeLabel->setText(breakablePath(started ? session->game().setup().storePath : m_storePath));
+    m_gameFileLabel->setText(started ? breakablePath(session->file().path())
+                             : m_model->gameFilePath().isEmpty() ? tr("accanto all'archivio, al primo numero")
+                                                                 : breakablePath(m_model->gameFilePath()));
     for (QWidget *field : std::initializer_list<QWidget *>{m_storeButton, m_gameFileButton, m_resumeButton,
                                                            m_cardsInPlay, m_series, m_prizes, m_prizeUp,
-                                                           m_prizeDown}) {
+                                                           m_prizeDown, m_planButton, m_sixBlocks}) {
         field->setEnabled(!started);
     }
 
-    std::optional<game::Prize> current;
-    if (started) {
-        current = m_session->game().currentPrize();
-    } else {
-        for (int row = 0; row < m_prizes->count() && !current; ++row) {
-            if (m_prizes->item(row)->checkState() == Qt::Checked)
-                current = game::Prize(m_prizes->item(row)->data(prizeRole).toInt());
-        }
-    }
-    const bool over = started && !current;
-    m_prizeLabel->setText(over ? tr("Tutti i premi sono assegnati")
-                          : current ? tr("Si gioca: %1").arg(game::prizeName(*current))
-                                    : tr("Nessun premio scelto"));
-    m_lastLabel->setText(draw.count() == 0 ? tr("Nessun numero estratto")
-                                           : tr("Ultimo numero: %1 - estratti: %2").arg(draw.last()).arg(draw.count()));
-    m_board->setDrawn(draw.mask(), draw.last());
-    m_undo->setEnabled(draw.count() > 0);
-    m_random->setEnabled(!draw.isComplete());
+    m_prizeLabel->setText(hall.over ? tr("Tutti i premi sono assegnati")
+                          : !hall.prize.isEmpty() ? tr("Si gioca: %1").arg(hall.prize)
+                                                  : tr("Nessun premio scelto"));
+    m_lastLabel->setText(hall.numbers.isEmpty() ? tr("Nessun numero estratto")
+                                                : tr("Ultimo numero: %1 - estratti: %2").arg(hall.last).arg(hall.numbers.size()));
+    m_board->setDrawn(hall.drawn, hall.last);
+    m_undo->setEnabled(!hall.numbers.isEmpty());
+    m_random->setEnabled(hall.numbers.size() < game::highestNumber);
+    m_repeat->setEnabled(!hall.numbers.isEmpty());
 
     m_winners->clear();
     if (started) {
-        const QList<game::Award> &awards = m_session->game().awards();
+        const QList<game::Award> &awards = session->game().awards();
         for (auto award = awards.crbegin(); award != awards.crend(); ++award)
             m_winners->addItem(awardText(*award));
     }
     // Every prize the last number settled, and only while it stands.
-    QStringList settled;
+    QStringList settled = m_settledTies;
     for (const game::Award &award : std::as_const(m_settled))
         settled.append(awardText(award));
     if (settled.isEmpty())
@@ -915,15 +1246,174 @@ void ConsoleWindow::refresh()
         statusBar()->showMessage(settled.join(QStringLiteral("  ·  ")));
 
     HallBoardState state;
-    state.game.drawn = draw.mask();
-    for (const game::DrawnNumber &drawn : draw.numbers())
-        state.game.numbers.append(drawn.number);
-    state.game.last = draw.last();
-    state.game.prize = current ? game::prizeName(*current) : QString();
-    state.game.over = over;
-    state.game.sixBlocks = m_sixBlocks->isChecked();
+    state.game = hall;
+    if (m_smorfiaOnBoard->isChecked())
+        state.smorfia = smorfiaName(hall.last);
+    if (m_qrOnBoard->isChecked())
+        state.joinUrl = joinUrl();
     m_hall->setState(state);
     m_hallCopy->setState(state);
+    publishToPhones();
+}
+
+void ConsoleWindow::loadVoiceSettings()
+{
+    const QSettings settings;
+    m_voiceOn->setChecked(settings.value(voiceOnKey(), true).toBool());
+    m_caller->setMuted(!m_voiceOn->isChecked());
+    m_rate->setValue(settings.value(rateKey(), voice::normalRate).toInt());
+    m_volume->setValue(settings.value(volumeKey(), 100).toInt());
+    m_smorfiaOnBoard->setChecked(settings.value(smorfiaOnBoardKey(), true).toBool());
+    const int smorfia = m_smorfiaChoice->findData(settings.value(smorfiaKey()).toString());
+    m_smorfiaChoice->setCurrentIndex(qMax(0, smorfia));
+    chooseSmorfia();
+}
+
+void ConsoleWindow::chooseSmorfia()
+{
+    const QString key = m_smorfiaChoice->currentData().toString();
+    QSettings().setValue(smorfiaKey(), key);
+    m_smorfia.reset();
+    m_smorfiaPath->clear();
+    if (const std::optional<voice::SmorfiaKind> kind = voice::smorfiaFromKey(key)) {
+        m_smorfiaPath->setText(tr("Il file, da modificare a piacere: %1").arg(QDir::toNativeSeparators(voice::smorfiaFilePath(*kind))));
+        try {
+            m_smorfia = voice::loadSmorfia(*kind);
+        } catch (const Failure &failure) {
+            m_voiceStatus->setText(failure.message() + u' ' + tr("I numeri si dicono senza smorfia."));
+        }
+    }
+    m_caller->setSmorfia(m_smorfia);
+    refresh();
+}
+
+void ConsoleWindow::setVoiceOn(bool on)
+{
+    m_voiceOn->setChecked(on);
+}
+
+void ConsoleWindow::repeatLast()
+{
+    const game::Game *game = m_model->game();
+    if (game && game->draw().count() > 0)
+        m_caller->repeat(game->draw().last());
+}
+
+bool ConsoleWindow::startPhones(const QString &address)
+{
+    const bool done = widgets::guarded([this, &address] {
+        const web::ListenAddress where = web::parseListenAddress(address.trimmed());
+        if (!m_phones) {
+            m_phones = new web::PhoneService([](int) { return std::optional<web::CardView>(); }, this);
+            connect(m_phones, &web::PhoneService::followersChanged, this, [this](int count) {
+                m_phonesStatus->setText(tr("Aperto su %1\n%2").arg(m_phones->joinUrl(),
+                                        game::countText(count, tr("1 telefono collegato"),
+                                                        tr("%1 telefoni collegati"), tr("nessun telefono collegato"))));
+            });
+        }
+        m_phones->start(where);
+        QSettings().setValue(phonesAddressKey(), address.trimmed());
+    });
+    if (done) {
+        m_phonesStatus->setText(tr("Aperto su %1\nnessun telefono collegato").arg(m_phones->joinUrl()));
+        m_phonesButton->setText(tr("&Chiudi ai telefoni"));
+        phoneCards();
+    } else {
+        m_phonesStatus->setText(tr("Chiuso: l'indirizzo %1 non si è potuto aprire.").arg(address));
+    }
+    refresh();
+    return done;
+}
+
+void ConsoleWindow::stopPhones()
+{
+    if (m_phones)
+        m_phones->stop();
+    m_phonesButton->setText(tr("&Apri ai telefoni"));
+    m_phonesStatus->setText(tr("Chiuso: nessun telefono può collegarsi."));
+    refresh();
+}
+
+QString ConsoleWindow::joinUrl() const
+{
+    return m_phones && m_phones->isListening() ? m_phones->joinUrl() : QString();
+}
+
+void ConsoleWindow::publishToPhones()
+{
+    if (!m_phones || !m_phones->isListening())
+        return;
+    const game::Game *game = m_model->game();
+    const game::HallState hall = m_model->hallState();
+    m_phones->publish(web::hallSnapshot(hall, game ? web::gameKey(*game) : QString(), smorfiaName(hall.last)));
+}
+
+void ConsoleWindow::phoneCards()
+{
+    if (!m_phones || !m_phones->isListening() || !m_model->game())
+        return;
+    try {
+        m_phones->setCards(web::storeCardLookup(*m_model->game()));
+    } catch (const Failure &failure) {
+        m_phonesStatus->setText(tr("I telefoni non possono mostrare le cartelle: %1").arg(failure.message()));
+    }
+}
+
+EveningWindow *ConsoleWindow::eveningWindow()
+{
+    if (!m_evening) {
+        m_evening = new EveningWindow(this);
+        m_evening->setConfirm([this](const QString &question) { return m_confirm(question); });
+        connect(m_evening, &EveningWindow::startGameRequested, this, &ConsoleWindow::startEveningGame);
+        connect(m_evening, &EveningWindow::resumeGameRequested, this, &ConsoleWindow::resumeEveningGame);
+    }
+    return m_evening;
+}
+
+bool ConsoleWindow::startEveningGame(const QString &eveningPath)
+{
+    if (m_model->hasGame()) {
+        if (!m_confirm(tr("Una partita è in corso alla console. Chiuderla e cominciare la prossima partita della serata? "
+                          "La partita resta nel suo file.")))
+            return false;
+        if (!widgets::guarded([this] { m_model->close(); }))
+            return false;
+    }
+    const bool done = widgets::guarded([this, &eveningPath] {
+        game::Plan plan = planOfRows(planRows(), m_repeatWins);
+        if (m_evening && m_evening->evening()) {
+            // The games played so far, as the file has them now.
+            const int next = game::Evening::open(eveningPath, game::GameFile::Access::ReadOnly)->gameCount();
+            const QList<game::Plan> plans = m_evening->noticePlans();
+            if (next < plans.size())
+                plan = plans.at(next);
+        }
+        m_model->startInEvening(eveningPath, plan, m_sixBlocks->isChecked());
+    });
+    if (m_evening)
+        m_evening->refresh();
+    if (done) {
+        raise();
+        activateWindow();
+        m_entry->setFocus();
+    }
+    return done;
+}
+
+bool ConsoleWindow::resumeEveningGame(const QString &eveningPath, int game)
+{
+    if (m_model->hasGame()) {
+        widgets::reportFailure(tr("Una partita è in corso alla console: chiudetela con \"Nuova partita\" prima di "
+                                  "riprenderne un'altra"));
+        return false;
+    }
+    const bool done = widgets::guarded([this, &eveningPath, game] { m_model->resume(eveningPath, game); });
+    if (done) {
+        raise();
+        activateWindow();
+        m_entry->setFocus();
+    }
+    return done;
 }
 
 void ConsoleWindow::keyPressEvent(QKeyEvent *event)
@@ -940,14 +1430,17 @@ void ConsoleWindow::keyPressEvent(QKeyEvent *event)
 
 void ConsoleWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_session && !m_session->game().isOver()
+    const game::Game *game = m_model->game();
+    if (game && !game->isOver()
         && !m_confirm(tr("La partita non è finita. Chiudere la console? La partita resta nel suo file: "
                          "alla prossima apertura si potrà riprendere."))) {
         event->ignore();
         return;
     }
-    if (m_session && m_session->game().isOver())
-        widgets::guarded([this] { m_session->conclude(); });
+    if (game && game->isOver())
+        widgets::guarded([this] { m_model->close(); });
+    if (m_evening)
+        m_evening->close();
     m_hall->close();
     event->accept();
 }

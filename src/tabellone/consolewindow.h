@@ -1,12 +1,16 @@
 #pragma once
 
-#include "game/session.h"
+#include "game/gamemodel.h"
+#include "report/runfactory.h"
 #include "tabellone/hallboardwindow.h"
+#include "tabellone/plandialog.h"
+#include "voice/smorfia.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -16,15 +20,27 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScreen;
+class QSlider;
+class QTabWidget;
+
+namespace voice {
+class Caller;
+}
+namespace web {
+class PhoneService;
+}
 
 namespace tabellone {
 
+class EveningWindow;
 class HallBoardView;
 class SmallBoard;
 
-// The organiser's console: enters the numbers drawn, keeps the game file,
-// lists the winners after every number, checks cards and makes the record
-// of the draw. The hall's board shows what it is told from here.
+// The organiser's console: prepares the game (cards, plan, ties), enters
+// the numbers drawn, lists the winners after every number, checks cards,
+// makes the record of the draw, and starts the evening's games. The game
+// itself is the model's: the console, the hall's board, the voice and the
+// phones' page each follow its signals and none assembles another's state.
 class ConsoleWindow : public QMainWindow
 {
     Q_OBJECT
@@ -34,7 +50,8 @@ public:
     ~ConsoleWindow() override;
 
     HallBoardWindow *hallBoard() const { return m_hall; }
-    const game::Session *session() const { return m_session.get(); }
+    game::GameModel *model() const { return m_model; }
+    const game::Session *session() const { return m_model->session(); }
 
     // Offers, in a bar above the console, to resume an unfinished game of
     // the working folder or the last one started from it, unless set aside;
@@ -53,6 +70,20 @@ public:
     // Asks a yes-or-no question; tests answer in its place.
     using Confirm = std::function<bool(const QString &question)>;
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+    // Asks for the numbers of a tie-break drawn from a real bag; nothing
+    // when the organiser gives up. Tests answer in its place.
+    using AskTieBreak = std::function<std::optional<QList<int>>(const game::TieBreakRequest &request)>;
+    void setAskTieBreak(AskTieBreak ask) { m_askTieBreak = std::move(ask); }
+    // Ties broken by numbers typed from a real bag (true) or drawn by the
+    // computer (false, the default).
+    void setTiesFromBag(bool bag);
+
+    // The categories of the prize list with their plan lines, in its order;
+    // the plan of the next game is made of those played.
+    QList<PlanRow> planRows() const;
+    void setPlanRows(const QList<PlanRow> &rows, bool repeatWins = false);
+    // Opens the plan's details; what the organiser confirms goes to the list.
+    void editPlan();
 
     // The number typed in the entry field, entered as drawn.
     void enterTyped();
@@ -63,6 +94,31 @@ public:
     void newGame();
     void checkCard();
     void showVerbale();
+    // The large-print page of a card, for a player who sees poorly; throws
+    // Failure when the store cannot give it. Its runs read the store through
+    // the factory: keep it for as long as they live.
+    report::RunFactory largeCardRuns(qint64 cardId) const;
+    void printCardLarge(qint64 cardId);
+
+    // The evening's window, made on first use: its games are played here.
+    EveningWindow *eveningWindow();
+    // Starts the next game of an evening, with the plan its notice gives
+    // that game (the console's plan when the notice has none); reported.
+    bool startEveningGame(const QString &eveningPath);
+    bool resumeEveningGame(const QString &eveningPath, int game);
+
+    // The voice: each number said as it is drawn, after the board shows it.
+    voice::Caller *caller() const { return m_caller; }
+    void setVoiceOn(bool on);
+    void repeatLast();
+
+    // The phones' page on an address and port ("192.168.1.10:8080",
+    // ":8080"); failures are reported and shown in the phones' tab.
+    bool startPhones(const QString &address);
+    void stopPhones();
+    web::PhoneService *phones() const { return m_phones; }
+    // The address the hall's board shows with its QR code, empty when off.
+    QString joinUrl() const;
     // The hall's board full-screen on the screen chosen for it.
     void showHallBoard();
 
@@ -77,6 +133,10 @@ public:
     // The copy of the hall's board that the organiser sees at the console.
     HallBoardView *hallCopy() const { return m_hallCopy; }
     QLabel *prizeLabel() const { return m_prizeLabel; }
+    QTabWidget *sideTabs() const { return m_sideTabs; }
+    QLabel *voiceStatus() const { return m_voiceStatus; }
+    QLabel *phonesStatus() const { return m_phonesStatus; }
+    QLineEdit *phonesAddressField() const { return m_phonesAddress; }
     QFrame *resumeBar() const { return m_resumeBar; }
     // The last verdict shown by "Verifica cartella".
     QString lastVerdict() const { return m_lastVerdict; }
@@ -90,9 +150,24 @@ protected:
 private:
     QWidget *makeResumeBar();
     QWidget *makeSetupBox();
+    QWidget *makeVoiceBox();
+    QWidget *makePhonesBox();
     QWidget *makeDrawBox();
     QWidget *makeCheckBox();
-    game::GameSetup setupFromFields() const;
+    void connectModel();
+    // The setup the fields describe; strict throws Failure on a field that
+    // cannot start a game, otherwise a field in error keeps what it had.
+    game::GameSetup setupFromFields(bool strict) const;
+    void setupEdited();
+    void fieldsFromSetup(const game::GameSetup &setup);
+    QList<game::Prize> listedPrizes() const;
+    void showPlanRow(int row, const PlanRow &plan);
+    QList<int> tieBreakNumbers(const game::TieBreakRequest &request);
+    void loadVoiceSettings();
+    void chooseSmorfia();
+    QString smorfiaName(int number) const;
+    void publishToPhones();
+    void phoneCards();
     void chooseStore();
     void chooseGameFile();
     void chooseGameToResume();
@@ -106,16 +181,20 @@ private:
     void remember(const QString &gameFilePath);
     QStringList resumableGames() const;
 
-    std::unique_ptr<game::Session> m_session;
+    game::GameModel *m_model = nullptr;
     HallBoardWindow *m_hall = nullptr;
     Confirm m_confirm;
+    AskTieBreak m_askTieBreak;
+    bool m_tiesFromBag = false;
+    bool m_repeatWins = false;
+    int m_toCall = 0;            // the number the voice says once the board shows it
     bool m_showDialogs = true;
     QString m_lastVerdict;
     QString m_offered;
     QList<game::Award> m_settled;   // by the last number entered
+    QStringList m_settledTies;      // the tie-breaks it caused
 
     QString m_storePath;
-    QString m_gameFilePath;      // empty: beside the store
     QLabel *m_storeLabel = nullptr;
     QPushButton *m_storeButton = nullptr;
     QLabel *m_gameFileLabel = nullptr;
@@ -126,7 +205,30 @@ private:
     QListWidget *m_prizes = nullptr;
     QPushButton *m_prizeUp = nullptr;
     QPushButton *m_prizeDown = nullptr;
+    QPushButton *m_planButton = nullptr;
+    QCheckBox *m_bagTies = nullptr;
     QCheckBox *m_sixBlocks = nullptr;
+    QPushButton *m_eveningButton = nullptr;
+    EveningWindow *m_evening = nullptr;
+    QTabWidget *m_sideTabs = nullptr;
+
+    voice::Caller *m_caller = nullptr;
+    std::optional<voice::SmorfiaKind> m_smorfiaKind;
+    std::optional<voice::SmorfiaList> m_smorfia;
+    QCheckBox *m_voiceOn = nullptr;
+    QComboBox *m_smorfiaChoice = nullptr;
+    QCheckBox *m_smorfiaOnBoard = nullptr;
+    QSlider *m_rate = nullptr;
+    QSlider *m_volume = nullptr;
+    QPushButton *m_repeat = nullptr;
+    QLabel *m_voiceStatus = nullptr;
+    QLabel *m_smorfiaPath = nullptr;
+
+    web::PhoneService *m_phones = nullptr;
+    QLineEdit *m_phonesAddress = nullptr;
+    QPushButton *m_phonesButton = nullptr;
+    QCheckBox *m_qrOnBoard = nullptr;
+    QLabel *m_phonesStatus = nullptr;
     QComboBox *m_screens = nullptr;
     QFrame *m_resumeBar = nullptr;
     QLabel *m_resumeText = nullptr;

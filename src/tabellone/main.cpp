@@ -2,11 +2,16 @@
 #include "base/fonts.h"
 #include "base/processlimits.h"
 #include "report/translations.h"
+#include "base/failure.h"
 #include "tabellone/consolewindow.h"
+#include "web/phoneservice.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +35,11 @@ int main(int argc, char *argv[])
     // with a trap.
     if (!base::startWithEnoughDescriptors("numerella-tabellone", 15))
         return 1;
+    // Our options only: the application is given none of them, so none of
+    // Qt's own options can change how the night's windows open.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     Application application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Numerella"));
     QCoreApplication::setApplicationName(QStringLiteral("numerella-tabellone"));
@@ -38,6 +48,39 @@ int main(int argc, char *argv[])
     report::installItalianTranslations(application);
     base::fonts::loadApplicationFonts();
     QApplication::setWindowIcon(programIcon());
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("La console della tombola e il tabellone della sala."));
+    options.addHelpOption();
+    const QCommandLineOption web(QStringLiteral("web"),
+                                 QStringLiteral("Apre subito la pagina dei telefoni su INDIRIZZO:PORTA "
+                                                "(per esempio 192.168.1.10:8080, o :8080 su tutte le reti)."),
+                                 QStringLiteral("INDIRIZZO:PORTA"));
+    options.addOption(web);
+    if (!options.parse(arguments)) {
+        std::fprintf(stderr, "numerella-tabellone: %s\n", qPrintable(options.errorText()));
+        return 2;
+    }
+    if (options.isSet(QStringLiteral("help")))
+        options.showHelp();
+    if (!options.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "numerella-tabellone: argomento non previsto: %s\n",
+                     qPrintable(options.positionalArguments().first()));
+        return 2;
+    }
+    if (options.values(web).size() > 1) {
+        std::fprintf(stderr, "numerella-tabellone: --web va dato una volta sola\n");
+        return 2;
+    }
+    if (options.isSet(web)) {
+        try {
+            web::parseListenAddress(options.value(web));
+        } catch (const Failure &failure) {
+            std::fprintf(stderr, "numerella-tabellone: --web %s: %s\n", qPrintable(options.value(web)),
+                         qPrintable(failure.message()));
+            return 2;
+        }
+    }
 
     auto *console = new tabellone::ConsoleWindow;
     // The console's size, with its title bar, where the screen has room for
@@ -58,6 +101,10 @@ int main(int argc, char *argv[])
     // its letter shortcuts never work.
     console->activateWindow();
     console->offerResume();
+    // A failure to listen is the console's to say: the night goes on
+    // without phones, and the organiser can try another address.
+    if (options.isSet(web))
+        console->startPhones(options.value(web));
     // The hall's board goes full-screen by itself only where it leaves the
     // console a screen of its own.
     if (QGuiApplication::screens().size() > 1)

@@ -65,6 +65,9 @@ private:
         if (m_sink || m_queue.isEmpty())
             return;
         const Phrase phrase = m_queue.takeFirst();
+        Caller *caller = m_caller;
+        QMetaObject::invokeMethod(caller, [caller, text = textOf(phrase)] { emit caller->speaking(text); },
+                                  Qt::QueuedConnection);
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull()) {
             report(QStringLiteral("Nessun dispositivo audio: i numeri non saranno detti ad alta voce. "

@@ -51,6 +51,9 @@ public:
 signals:
     // Once: why the numbers will not be heard, in Italian.
     void unavailable(const QString &message);
+    // The voice begins a phrase ("Quarantasette! Quattro, sette."), with or
+    // without a sound device to play it on.
+    void speaking(const QString &text);
 
 private:
     // The voice's thread: the speaker lives on its stack, so it and the

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "game/game.h"
+#include "game/gamemodel.h"
 #include "store/cardstore.h"
 #include "store/storenames.h"
 
@@ -15,23 +16,27 @@
 
 namespace web {
 
-HallSnapshot hallSnapshot(const game::Game &game, const QString &smorfia)
+HallSnapshot hallSnapshot(const game::HallState &state, const QString &gameKey, const QString &smorfia)
 {
     HallSnapshot snapshot;
-    snapshot.game = game.setup().started.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    for (const game::DrawnNumber &drawn : game.draw().numbers())
-        snapshot.drawn.append(drawn.number);
-    if (const std::optional<game::Prize> prize = game.currentPrize())
-        snapshot.prize = game::prizeName(*prize);
-    for (const game::Award &award : game.awards()) {
-        HallAward hallAward{game::prizeName(award.prize), award.extraction, award.number, {}};
-        for (const game::CardWin &win : award.winners)
-            hallAward.cards.append(win.cardId);
-        snapshot.awards.append(hallAward);
-    }
+    snapshot.game = state.title.isEmpty() ? gameKey : state.title + u' ' + gameKey;
+    snapshot.drawn = state.numbers;
+    snapshot.prize = state.prize;
+    for (const game::HallAward &award : state.awards)
+        snapshot.awards.append({award.title, award.extraction, award.number, award.cards});
     snapshot.smorfia = smorfia;
-    snapshot.sixBlocks = game.setup().sixBlocks;
+    snapshot.sixBlocks = state.sixBlocks;
     return snapshot;
+}
+
+QString gameKey(const game::Game &game)
+{
+    return game.setup().started.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+HallSnapshot hallSnapshot(const game::Game &game, const QString &smorfia)
+{
+    return hallSnapshot(game::hallState(game), gameKey(game), smorfia);
 }
 
 CardLookup storeCardLookup(const game::Game &game)

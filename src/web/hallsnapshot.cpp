@@ -10,11 +10,11 @@ namespace web {
 
 namespace {
 
-QJsonArray numbersArray(const QList<int> &numbers)
+template <typename Number> QJsonArray numbersArray(const QList<Number> &numbers)
 {
     QJsonArray array;
-    for (int number : numbers)
-        array.append(number);
+    for (Number number : numbers)
+        array.append(double(number));
     return array;
 }
 
@@ -41,7 +41,7 @@ QJsonObject boardGeometry(bool sixBlocks)
 QString cardPrizeSentence(int cardNumber, const HallSnapshot &snapshot)
 {
     for (auto award = snapshot.awards.crbegin(); award != snapshot.awards.crend(); ++award) {
-        if (award->cards.contains(cardNumber))
+        if (award->cards.contains(qint64(cardNumber)))
             return QStringLiteral("La cartella %1 ha fatto %2: gridate!").arg(cardNumber).arg(award->prize.toLower());
     }
     return {};

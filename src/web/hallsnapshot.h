@@ -20,7 +20,7 @@ struct HallAward
     QString prize;
     int extraction = 0;
     int number = 0;
-    QList<int> cards;
+    QList<qint64> cards;       // card numbers, as the store gives them
     bool operator==(const HallAward &) const = default;
 };
 
