@@ -2,8 +2,9 @@
 # Makes the README's pictures from the real programs: the main window as it
 # opens on a virtual display, page 1 of a card sheet as the tool writes it
 # to PDF, the sponsor window and a card with a sponsor's strip (a business
-# invented for the picture), the tombola night's console on a laptop's
-# screen of 1366x768 with the hall's board on a second screen, and the night
+# invented for the picture), the plan's details and the tombola night's
+# console on a laptop's screen of 1366x768 with the hall's board (and the
+# phones' QR code) on a second screen, and the night
 # on one 4:3 screen mirrored on a projector: the console, then the board
 # shown over it. The night runs under a window manager (openbox), as on a
 # real desktop. Last, the phones' page in headless Chromium on a phone-sized
@@ -131,7 +132,10 @@ startNight() {
     windowManager=$!
     sleep 1
     export XDG_CONFIG_HOME="$work/config-$xvfbNight"
-    (cd "$work" && exec "$top/build/release/src/numerella-tabellone") 2>/dev/null &
+    # The classic smorfia under the last number; no voice on a virtual display.
+    mkdir -p "$XDG_CONFIG_HOME/Numerella"
+    printf '[voce]\nattiva=false\nsmorfia=classica\n' >"$XDG_CONFIG_HOME/Numerella/numerella-tabellone.conf"
+    (cd "$work" && exec "$top/build/release/src/numerella-tabellone" ${nightOptions:-}) 2>/dev/null &
     night=$!
     xdotool search --sync --onlyvisible --name "^Console dell'estrazione" >/dev/null
     sleep 1
@@ -149,8 +153,19 @@ stopNight() {
 numbers="47 5 12 83 21 60 9 34 71 88 3 56 18 27 66 40 75 1 52 90"
 
 # The console on a laptop's screen, the hall's board full-screen on a
-# second one, after the first numbers of a game typed at the console.
+# second one with the phones' page open, after the first numbers of a game
+# typed at the console; before them, the plan's details (Alt+D).
+nightOptions="--web :18080"
 startNight -screen 0 1366x768x24 -screen 1 1280x720x24
+nightOptions=
+xdotool key alt+d
+xdotool keyup alt d
+xdotool search --sync --onlyvisible --name "^Piano dei premi" >/dev/null
+sleep 1
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-piano.png"
+xdotool key Escape
+xdotool keyup Escape
+sleep 1
 typeNumbers $numbers
 sleep 1
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-console.png"
@@ -219,6 +234,7 @@ echo "$out/finestra-principale.png"
 echo "$out/cartelle-pagina-1.png"
 echo "$out/sponsor-finestra.png"
 echo "$out/cartella-sponsor.png"
+echo "$out/tabellone-piano.png"
 echo "$out/tabellone-console.png"
 echo "$out/tabellone-sala.png"
 echo "$out/tabellone-uno-schermo-console.png"

@@ -546,6 +546,198 @@
         <source>Lo schermo del tabellone è stato scollegato: ricollegatelo e premete &quot;Mostra il tabellone&quot;</source>
         <translation>Lo schermo del tabellone è stato scollegato: ricollegatelo e premete &quot;Mostra il tabellone&quot;</translation>
     </message>
+    <message>
+        <source>Voce</source>
+        <translation>Voce</translation>
+    </message>
+    <message>
+        <source>Telefoni</source>
+        <translation>Telefoni</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>spareggio di %1: %2</source>
+        <translation>spareggio di %1: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Dettagli dei premi...</source>
+        <translation>&amp;Dettagli dei premi...</translation>
+    </message>
+    <message>
+        <source>Quante volte si assegna ogni premio, pareggi divisi o spareggiati, che cosa si vince e quanto vale, il montepremi in denaro</source>
+        <translation>Quante volte si assegna ogni premio, pareggi divisi o spareggiati, che cosa si vince e quanto vale, il montepremi in denaro</translation>
+    </message>
+    <message>
+        <source>Spareggi dal sacchetto</source>
+        <translation>Spareggi dal sacchetto</translation>
+    </message>
+    <message>
+        <source>Ai pareggi da spareggiare la console chiede i numeri estratti a mano; altrimenti li estrae lei</source>
+        <translation>Ai pareggi da spareggiare la console chiede i numeri estratti a mano; altrimenti li estrae lei</translation>
+    </message>
+    <message>
+        <source>&amp;Serata pubblica...</source>
+        <translation>&amp;Serata pubblica...</translation>
+    </message>
+    <message>
+        <source>La tombola pubblica: vendite, chiusura delle vendite, partite della serata e carte</source>
+        <translation>La tombola pubblica: vendite, chiusura delle vendite, partite della serata e carte</translation>
+    </message>
+    <message>
+        <source>Annuncia i numeri a voce</source>
+        <translation>Annuncia i numeri a voce</translation>
+    </message>
+    <message>
+        <source>nessuna</source>
+        <translation>nessuna</translation>
+    </message>
+    <message>
+        <source>classica</source>
+        <translation>classica</translation>
+    </message>
+    <message>
+        <source>per famiglie</source>
+        <translation>per famiglie</translation>
+    </message>
+    <message>
+        <source>Smorfia:</source>
+        <translation>Smorfia:</translation>
+    </message>
+    <message>
+        <source>Smorfia sul tabellone</source>
+        <translation>Smorfia sul tabellone</translation>
+    </message>
+    <message>
+        <source>Il nome della smorfia sotto l&apos;ultimo numero del tabellone</source>
+        <translation>Il nome della smorfia sotto l&apos;ultimo numero del tabellone</translation>
+    </message>
+    <message>
+        <source>Velocità:</source>
+        <translation>Velocità:</translation>
+    </message>
+    <message>
+        <source>Volume:</source>
+        <translation>Volume:</translation>
+    </message>
+    <message>
+        <source>Ripeti (F5)</source>
+        <translation>Ripeti (F5)</translation>
+    </message>
+    <message>
+        <source>Fa dire di nuovo l&apos;ultimo numero</source>
+        <translation>Fa dire di nuovo l&apos;ultimo numero</translation>
+    </message>
+    <message>
+        <source>Telefoni, tablet e un PC per la diretta seguono la partita sulla rete della sala: vedono i numeri e segnano le proprie cartelle, senza poter cambiare nulla.</source>
+        <translation>Telefoni, tablet e un PC per la diretta seguono la partita sulla rete della sala: vedono i numeri e segnano le proprie cartelle, senza poter cambiare nulla.</translation>
+    </message>
+    <message>
+        <source>Indirizzo e porta, per esempio 192.168.1.10:8080; &quot;:8080&quot; per tutte le reti di questo computer</source>
+        <translation>Indirizzo e porta, per esempio 192.168.1.10:8080; &quot;:8080&quot; per tutte le reti di questo computer</translation>
+    </message>
+    <message>
+        <source>Indirizzo:</source>
+        <translation>Indirizzo:</translation>
+    </message>
+    <message>
+        <source>&amp;Apri ai telefoni</source>
+        <translation>&amp;Apri ai telefoni</translation>
+    </message>
+    <message>
+        <source>Codice QR sul tabellone</source>
+        <translation>Codice QR sul tabellone</translation>
+    </message>
+    <message>
+        <source>L&apos;indirizzo della pagina e il suo codice QR sul tabellone della sala</source>
+        <translation>L&apos;indirizzo della pagina e il suo codice QR sul tabellone della sala</translation>
+    </message>
+    <message>
+        <source>Chiuso: nessun telefono può collegarsi.</source>
+        <translation>Chiuso: nessun telefono può collegarsi.</translation>
+    </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>, spareggio</source>
+        <translation>, spareggio</translation>
+    </message>
+    <message>
+        <source>Spareggio annullato: %1 non è stato inserito. Inseritelo di nuovo quando avete i numeri dello spareggio</source>
+        <translation>Spareggio annullato: %1 non è stato inserito. Inseritelo di nuovo quando avete i numeri dello spareggio</translation>
+    </message>
+    <message>
+        <source>Stampa in &amp;grande...</source>
+        <translation>Stampa in &amp;grande...</translation>
+    </message>
+    <message>
+        <source>La cartella da sola su un foglio A4, con i numeri più grandi possibile</source>
+        <translation>La cartella da sola su un foglio A4, con i numeri più grandi possibile</translation>
+    </message>
+    <message>
+        <source>Non c&apos;è una cartella %1 nell&apos;archivio</source>
+        <translation>Non c&apos;è una cartella %1 nell&apos;archivio</translation>
+    </message>
+    <message>
+        <source>Non c&apos;è una cartella %1 nell&apos;archivio %2</source>
+        <translation>Non c&apos;è una cartella %1 nell&apos;archivio %2</translation>
+    </message>
+    <message>
+        <source>Il file, da modificare a piacere: %1</source>
+        <translation>Il file, da modificare a piacere: %1</translation>
+    </message>
+    <message>
+        <source>I numeri si dicono senza smorfia.</source>
+        <translation>I numeri si dicono senza smorfia.</translation>
+    </message>
+    <message>
+        <source>Aperto su %1
+%2</source>
+        <translation>Aperto su %1
+%2</translation>
+    </message>
+    <message>
+        <source>1 telefono collegato</source>
+        <translation>1 telefono collegato</translation>
+    </message>
+    <message>
+        <source>%1 telefoni collegati</source>
+        <translation>%1 telefoni collegati</translation>
+    </message>
+    <message>
+        <source>nessun telefono collegato</source>
+        <translation>nessun telefono collegato</translation>
+    </message>
+    <message>
+        <source>Aperto su %1
+nessun telefono collegato</source>
+        <translation>Aperto su %1
+nessun telefono collegato</translation>
+    </message>
+    <message>
+        <source>&amp;Chiudi ai telefoni</source>
+        <translation>&amp;Chiudi ai telefoni</translation>
+    </message>
+    <message>
+        <source>Chiuso: l&apos;indirizzo %1 non si è potuto aprire.</source>
+        <translation>Chiuso: l&apos;indirizzo %1 non si è potuto aprire.</translation>
+    </message>
+    <message>
+        <source>I telefoni non possono mostrare le cartelle: %1</source>
+        <translation>I telefoni non possono mostrare le cartelle: %1</translation>
+    </message>
+    <message>
+        <source>Una partita è in corso alla console. Chiuderla e cominciare la prossima partita della serata? La partita resta nel suo file.</source>
+        <translation>Una partita è in corso alla console. Chiuderla e cominciare la prossima partita della serata? La partita resta nel suo file.</translation>
+    </message>
+    <message>
+        <source>Una partita è in corso alla console: chiudetela con &quot;Nuova partita&quot; prima di riprenderne un&apos;altra</source>
+        <translation>Una partita è in corso alla console: chiudetela con &quot;Nuova partita&quot; prima di riprenderne un&apos;altra</translation>
+    </message>
 </context>
 <context>
     <name>tabellone::HallBoardWindow</name>
@@ -1097,6 +1289,124 @@
     <message>
         <source>PDF (*.pdf)</source>
         <translation>PDF (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::PlanDialog</name>
+    <message>
+        <source>Piano dei premi</source>
+        <translation>Piano dei premi</translation>
+    </message>
+    <message>
+        <source>I premi si giocano nell&apos;ordine della lista della console. Per ogni premio: quante volte si assegna, se le cartelle che lo fanno con lo stesso numero lo dividono o lo spareggiano, che cosa si vince e quanto vale ciascun premio.</source>
+        <translation>I premi si giocano nell&apos;ordine della lista della console. Per ogni premio: quante volte si assegna, se le cartelle che lo fanno con lo stesso numero lo dividono o lo spareggiano, che cosa si vince e quanto vale ciascun premio.</translation>
+    </message>
+    <message>
+        <source>Premio</source>
+        <translation>Premio</translation>
+    </message>
+    <message>
+        <source>Quanti</source>
+        <translation>Quanti</translation>
+    </message>
+    <message>
+        <source>Pareggi</source>
+        <translation>Pareggi</translation>
+    </message>
+    <message>
+        <source>Che cosa si vince</source>
+        <translation>Che cosa si vince</translation>
+    </message>
+    <message>
+        <source>Valore di ciascuno (€)</source>
+        <translation>Valore di ciascuno (€)</translation>
+    </message>
+    <message>
+        <source>Quota del montepremi (%)</source>
+        <translation>Quota del montepremi (%)</translation>
+    </message>
+    <message>
+        <source>divisi</source>
+        <translation>divisi</translation>
+    </message>
+    <message>
+        <source>spareggio</source>
+        <translation>spareggio</translation>
+    </message>
+    <message>
+        <source>Una cartella può vincere più volte lo stesso premio (con righe diverse)</source>
+        <translation>Una cartella può vincere più volte lo stesso premio (con righe diverse)</translation>
+    </message>
+    <message>
+        <source>Montepremi in denaro: cartelle vendute</source>
+        <translation>Montepremi in denaro: cartelle vendute</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>1,00</source>
+        <translation>1,00</translation>
+    </message>
+    <message>
+        <source>€ l&apos;una</source>
+        <translation>€ l&apos;una</translation>
+    </message>
+    <message>
+        <source>&amp;Dividi secondo le quote</source>
+        <translation>&amp;Dividi secondo le quote</translation>
+    </message>
+    <message>
+        <source>Il valore «%1» per %2 non è un importo: scrivete per esempio 25,00</source>
+        <translation>Il valore «%1» per %2 non è un importo: scrivete per esempio 25,00</translation>
+    </message>
+    <message>
+        <source>Scrivete il prezzo di una cartella, per esempio 1,00</source>
+        <translation>Scrivete il prezzo di una cartella, per esempio 1,00</translation>
+    </message>
+    <message>
+        <source>Manca la quota del montepremi per %1: scrivete per esempio 25 per il 25%</source>
+        <translation>Manca la quota del montepremi per %1: scrivete per esempio 25 per il 25%</translation>
+    </message>
+    <message>
+        <source>Montepremi di %1 (%2 × %3) diviso secondo le quote.</source>
+        <translation>Montepremi di %1 (%2 × %3) diviso secondo le quote.</translation>
+    </message>
+    <message>
+        <source>Restano %1 che non si dividono in parti uguali tra i premi di una riga: assegnateli voi.</source>
+        <translation>Restano %1 che non si dividono in parti uguali tra i premi di una riga: assegnateli voi.</translation>
+    </message>
+    <message>
+        <source>%1 premi, valore totale %2.</source>
+        <translation>%1 premi, valore totale %2.</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::TieBreakDialog</name>
+    <message>
+        <source>Scrivete il numero estratto per ogni cartella</source>
+        <translation>Scrivete il numero estratto per ogni cartella</translation>
+    </message>
+    <message>
+        <source>%1 è scritto due volte: dal sacchetto ogni numero esce una volta sola</source>
+        <translation>%1 è scritto due volte: dal sacchetto ogni numero esce una volta sola</translation>
+    </message>
+    <message>
+        <source>Spareggio</source>
+        <translation>Spareggio</translation>
+    </message>
+    <message>
+        <source>Estraete dal sacchetto un numero per ogni cartella, nell&apos;ordine, e scrivetelo qui: vince il numero più alto. Annullando, il numero che ha causato lo spareggio non viene inserito.</source>
+        <translation>Estraete dal sacchetto un numero per ogni cartella, nell&apos;ordine, e scrivetelo qui: vince il numero più alto. Annullando, il numero che ha causato lo spareggio non viene inserito.</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Cartella %1:</source>
+        <translation>Cartella %1:</translation>
     </message>
 </context>
 </TS>

@@ -324,7 +324,7 @@ QWidget *ConsoleWindow::makeResumeBar()
 
 QWidget *ConsoleWindow::makeSetupBox()
 {
-    auto *box = new QGroupBox(tr("Partita"), this);
+    auto *box = new QWidget(this);
     auto *column = new QVBoxLayout(box);
     auto *form = new QFormLayout;
     column->addLayout(form);

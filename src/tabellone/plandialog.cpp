@@ -164,8 +164,8 @@ QList<PlanRow> PlanDialog::rows() const
         } else if (const std::optional<qint64> cents = game::centsFromText(value)) {
             plan.line.valueCents = *cents;
         } else {
-            throw Failure(tr("Il valore «%1» della riga %2 non è un importo: scrivete per esempio 25,00")
-                              .arg(value, game::prizeName(plan.line.prize)));
+            throw Failure(tr("Il valore «%1» per %2 non è un importo: scrivete per esempio 25,00")
+                              .arg(value, game::prizeName(plan.line.prize).toLower()));
         }
     }
     return rows;
@@ -190,7 +190,7 @@ void PlanDialog::splitPot()
             const QString text = m_table->item(row, ShareColumn)->text().trimmed();
             const std::optional<int> share = shareFromText(text);
             if (!share)
-                throw Failure(tr("Date alla %1 una quota del montepremi, per esempio 25 per il 25%")
+                throw Failure(tr("Manca la quota del montepremi per %1: scrivete per esempio 25 per il 25%")
                                   .arg(game::prizeName(edited.at(row).line.prize).toLower()));
             shares.append(*share);
         }
