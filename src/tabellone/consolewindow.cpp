@@ -283,6 +283,14 @@ void ConsoleWindow::connectModel()
         m_settled.clear();
         m_settledTies.clear();
     });
+    // The evening's list of games shows each game's state: it is read again
+    // when a game of the evening ends or is set aside.
+    for (auto event : {&game::GameModel::gameEnded, &game::GameModel::gameClosed}) {
+        connect(m_model, event, this, [this] {
+            if (m_evening && m_evening->evening())
+                m_evening->refresh();
+        });
+    }
     connect(m_model, &game::GameModel::stateChanged, this, [this] {
         refresh();
         // The board shows the number first; the voice follows it.
