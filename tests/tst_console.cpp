@@ -385,6 +385,11 @@ void TestConsole::phonesFollowTheConsole()
 
     console.stopPhones();
     QVERIFY(console.joinUrl().isEmpty());
+    {
+        // A console closed with the page open shuts it down with it.
+        ConsoleWindow open;
+        QVERIFY(open.startPhones(QStringLiteral("127.0.0.1:%1").arg(port)));
+    }
     QVERIFY(console.hallBoard()->state().joinUrl.isEmpty());
     // An address that is not this computer's is refused in words.
     m_failures.clear();

@@ -243,7 +243,15 @@ ConsoleWindow::ConsoleWindow(QWidget *parent)
     m_entry->setFocus();
 }
 
-ConsoleWindow::~ConsoleWindow() = default;
+ConsoleWindow::~ConsoleWindow()
+{
+    // The phones' service says it stopped as it goes: the widgets it would
+    // tell are gone by the time the children are deleted.
+    if (m_phones) {
+        m_phones->disconnect(this);
+        delete m_phones;
+    }
+}
 
 void ConsoleWindow::connectModel()
 {
