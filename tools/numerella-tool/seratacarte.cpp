@@ -49,7 +49,7 @@ QList<game::Plan> noticePlans(const QString &path, const SerataOptions &options)
 int runSerataPaper(const QString &action, const QString &path, const SerataOptions &options)
 {
     if (!options.has("--pdf"))
-        return serataUsageError(QStringLiteral("manca --pdf OUT"));
+        return serataUsageError(action, QStringLiteral("manca --pdf OUT"));
     const std::optional<int> chosen = gameNumberOption(options);
     if (!chosen)
         return exitUsage;
@@ -59,7 +59,7 @@ int runSerataPaper(const QString &action, const QString &path, const SerataOptio
         try {
             plans = noticePlans(path, options);
         } catch (const Failure &failure) {
-            return serataUsageError(failure.message());
+            return serataUsageError(action, failure.message());
         }
     }
     const QString pdf = options.value("--pdf");

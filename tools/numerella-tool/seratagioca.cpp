@@ -86,20 +86,20 @@ void printSettlement(const game::Session &session, int number, const game::Settl
 int runSerataGioca(const QString &path, const SerataOptions &options)
 {
     if (!options.has("--estratti"))
-        return serataUsageError(QStringLiteral("manca --estratti N,N,..."));
+        return serataUsageError(options.action, QStringLiteral("manca --estratti N,N,..."));
     if (options.has("--partita") == options.has("--piano"))
-        return serataUsageError(QStringLiteral("date --piano PIANO per una partita nuova, o --partita N per continuarne una"));
+        return serataUsageError(options.action, QStringLiteral("date --piano PIANO per una partita nuova, o --partita N per continuarne una"));
     if (options.has("--partita") && (options.has("--premi") || options.flag("--ripetute")))
-        return serataUsageError(QStringLiteral("--premi e --ripetute valgono solo con --piano, per una partita nuova"));
+        return serataUsageError(options.action, QStringLiteral("--premi e --ripetute valgono solo con --piano, per una partita nuova"));
     QString message;
     const std::optional<QList<int>> numbers = numbersFromText(options.value("--estratti"), "--estratti", message);
     if (!numbers)
-        return serataUsageError(message);
+        return serataUsageError(options.action, message);
     std::optional<QList<int>> tieNumbers;
     if (options.has("--spareggi")) {
         tieNumbers = numbersFromText(options.value("--spareggi"), "--spareggi", message);
         if (!tieNumbers)
-            return serataUsageError(message);
+            return serataUsageError(options.action, message);
     }
     game::Plan plan;
     std::optional<int> number;
@@ -114,7 +114,7 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
                 return exitUsage;
         }
     } catch (const Failure &failure) {
-        return serataUsageError(failure.message());
+        return serataUsageError(options.action, failure.message());
     }
 
     try {
@@ -192,15 +192,15 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
 int runSerataVerifica(const QString &path, const SerataOptions &options)
 {
     if (!options.has("--cartella"))
-        return serataUsageError(QStringLiteral("manca --cartella N"));
+        return serataUsageError(options.action, QStringLiteral("manca --cartella N"));
     const std::optional<game::CardId> card = game::cardIdFromText(options.value("--cartella"));
     if (!card)
-        return serataUsageError(QStringLiteral("numero di cartella non valido: %1").arg(options.value("--cartella")));
+        return serataUsageError(options.action, QStringLiteral("numero di cartella non valido: %1").arg(options.value("--cartella")));
     std::optional<game::Prize> prize;
     if (options.has("--premio")) {
         prize = game::prizeFromText(options.value("--premio"));
         if (!prize) {
-            return serataUsageError(QStringLiteral("premio sconosciuto: \"%1\" (ambo, terno, quaterna, cinquina, tombola, tombolino)")
+            return serataUsageError(options.action, QStringLiteral("premio sconosciuto: \"%1\" (ambo, terno, quaterna, cinquina, tombola, tombolino)")
                                         .arg(options.value("--premio")));
         }
     }
