@@ -34,6 +34,8 @@ private slots:
     void wholeEveningFromTheTool();
     void killedCreationCleanedUp();
     void claimWithTheStoreMovedAwayRefused();
+    void tieBreakNumbersCheckedBeforeWriting_data();
+    void tieBreakNumbersCheckedBeforeWriting();
     void undoOfTwoAwardsReachesTheVerbale();
     void salesFromManyTerminalsAtOnce();
     void answerLostOnAFullOutput();
@@ -562,6 +564,55 @@ void TestGameTool::claimWithTheStoreMovedAwayRefused()
 // The 80 settles the cinquina and, behind it in the plan, the ambo; taken
 // back, the verbale written from the game file lists the 80 as undone and
 // neither prize as won.
+void TestGameTool::tieBreakNumbersCheckedBeforeWriting_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+
+    // Cards 8 and 9 tie for the ambo on 9 and 26; 5 and 12 make nothing.
+    const QString tooMany = QStringLiteral("--spareggi dà 3 numeri, ma gli spareggi di questi numeri estratti ne usano 2");
+    QTest::newRow("a new game, one too many")
+        << QStringList{"--piano", "ambo spareggio, tombola", "--estratti", "9,26", "--spareggi", "20,45,60"} << 2 << tooMany;
+    QTest::newRow("the game going on, one too many")
+        << QStringList{"--partita", "1", "--estratti", "9,26", "--spareggi", "20,45,60"} << 2 << tooMany;
+    QTest::newRow("no tie at all") << QStringList{"--partita", "1", "--estratti", "9,12", "--spareggi", "20"} << 2
+                                   << "--spareggi dà 1 numero, ma con questi numeri estratti non c'è nessuno spareggio";
+    QTest::newRow("one too few") << QStringList{"--partita", "1", "--estratti", "12,9,26", "--spareggi", "20"} << 1
+                                 << "--spareggi non ha abbastanza numeri";
+    QTest::newRow("as many as the ties take")
+        << QStringList{"--partita", "1", "--estratti", "9,26", "--spareggi", "20,45"} << 0 << "vince la 9";
+    // The numbers after the last award are not drawn, so they break no tie.
+    QTest::newRow("numbers after the last award")
+        << QStringList{"--piano", "ambo spareggio", "--estratti", "9,26,41,65", "--spareggi", "20,45"} << 0
+        << "i 2 numeri dati dopo l'ultimo premio non sono estratti";
+}
+
+// The ties a number brings depend on the cards, so --spareggi can be
+// judged only by drawing: a command refused for it must still have written
+// nothing, neither a number nor the start of a game.
+void TestGameTool::tieBreakNumbersCheckedBeforeWriting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    const auto run = [this](const QStringList &arguments) { return tool(QStringList{QStringLiteral("serata")} + arguments); };
+    QCOMPARE(run({"crea", "serata.tombola", "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "2"}).exitCode, 0);
+    QCOMPARE(run({"vendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7-9"}).exitCode, 0);
+    QCOMPARE(run({"chiudi", "serata.tombola"}).exitCode, 0);
+    QCOMPARE(run({"gioca", "serata.tombola", "--piano", "ambo spareggio, tombola", "--estratti", "5"}).exitCode, 0);
+
+    const QString path = m_folder->filePath(QStringLiteral("serata.tombola"));
+    const QByteArray before = fileBytes(path);
+    const Result result = run(QStringList{"gioca", "serata.tombola"} + arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2((result.out + result.err).contains(says), qPrintable(result.out + result.err));
+    if (exitCode == 0)
+        QVERIFY(fileBytes(path) != before);
+    else
+        QCOMPARE(fileBytes(path), before);
+}
+
 void TestGameTool::undoOfTwoAwardsReachesTheVerbale()
 {
     QString file;

@@ -55,6 +55,23 @@ QString locateStore(const GameSetup &setup, const QString &gamePath, const QStri
                       .arg(nativePath(candidates.first()), why));
 }
 
+// An evening's next game as it would start now, on the store found.
+struct NextGame
+{
+    GameSetup setup;
+    CardTable cards;
+};
+
+NextGame nextGame(const Evening &evening, const QString &eveningPath, const Plan &plan, bool sixBlocks,
+                  const QDateTime &started)
+{
+    NextGame next{evening.gameSetup(plan, sixBlocks, started), {}};
+    next.setup.storePath = locateStore(next.setup, eveningPath, {},
+                                       QStringLiteral("la partita non si può cominciare con un altro archivio"));
+    next.cards = storecards::readCards(next.setup.storePath, next.setup.cards);
+    return next;
+}
+
 } // namespace
 
 Session::Session(Game game, GameFile file, QString storePath)
@@ -85,17 +102,20 @@ std::unique_ptr<Session> Session::startInEvening(const QString &eveningPath, con
                                                  const QDateTime &started)
 {
     const std::unique_ptr<Evening> evening = Evening::open(eveningPath);
-    GameSetup setup = evening->gameSetup(plan, sixBlocks, started);
-    const QString store = locateStore(setup, eveningPath, {},
-                                      QStringLiteral("la partita non si può cominciare con un altro archivio"));
-    setup.storePath = store;
-    CardTable cards = storecards::readCards(store, setup.cards);
+    NextGame next = nextGame(*evening, eveningPath, plan, sixBlocks, started);
     GameFile file = GameFile::open(eveningPath, GameFile::Access::ReadWrite);
     // The number the file gives, which is the evening's count read above
     // unless another window or numerella-tool started a game meanwhile.
-    setup.number = file.addGame(setup);
-    Game game(setup, std::move(cards));
-    return std::unique_ptr<Session>(new Session(std::move(game), std::move(file), store));
+    next.setup.number = file.addGame(next.setup);
+    Game game(next.setup, std::move(next.cards));
+    return std::unique_ptr<Session>(new Session(std::move(game), std::move(file), next.setup.storePath));
+}
+
+Game Session::nextInEvening(const QString &eveningPath, const Plan &plan, bool sixBlocks, const QDateTime &started)
+{
+    const std::unique_ptr<Evening> evening = Evening::open(eveningPath, GameFile::Access::ReadOnly);
+    NextGame next = nextGame(*evening, eveningPath, plan, sixBlocks, started);
+    return Game(std::move(next.setup), std::move(next.cards));
 }
 
 std::unique_ptr<Session> Session::resume(const QString &gameFilePath, int game, const QString &storePath)

@@ -26,6 +26,10 @@ public:
     // sold, with its own plan.
     static std::unique_ptr<Session> startInEvening(const QString &eveningPath, const Plan &plan, bool sixBlocks = false,
                                                    const QDateTime &started = QDateTime::currentDateTime());
+    // The game startInEvening would start now, with nothing written: for
+    // trying numbers on a copy before any is recorded.
+    static Game nextInEvening(const QString &eveningPath, const Plan &plan, bool sixBlocks = false,
+                              const QDateTime &started = QDateTime::currentDateTime());
     // Resumes a game exactly where it stopped: game 0 is a family game, or
     // an evening's last game not concluded (its last one when all are). The
     // store is the one the game recorded or, when that is gone, the file of

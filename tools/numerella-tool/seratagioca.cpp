@@ -81,6 +81,38 @@ void printSettlement(const game::Session &session, int number, const game::Settl
     }
 }
 
+// The tie-breaks --spareggi gives: one number a tied card, in the order of
+// the cards, taken from the front of left.
+game::TieBreakSource givenTieBreaks(const std::shared_ptr<QList<int>> &left)
+{
+    return [left](const game::TieBreakRequest &request) {
+        if (left->size() < request.cards.size()) {
+            throw Failure(QStringLiteral("%1 all'estrazione n. %2: --spareggi non ha abbastanza numeri (uno per "
+                                         "cartella, nell'ordine delle cartelle)")
+                              .arg(request.title(), QString::number(request.extraction)));
+        }
+        const QList<int> drawn = left->mid(0, request.cards.size());
+        left->remove(0, request.cards.size());
+        return drawn;
+    };
+}
+
+// How many tie-break numbers the ties of these numbers take. Which cards
+// tie follows from the numbers, so they are drawn first in a copy of the
+// game: a command refused for its tie-breaks leaves the evening as it was.
+// Throws Failure as drawing them in the game would.
+qsizetype tieNumbersTaken(game::Game game, const QList<int> &numbers, const QList<int> &tieNumbers)
+{
+    const auto left = std::make_shared<QList<int>>(tieNumbers);
+    const game::TieBreakSource ties = givenTieBreaks(left);
+    for (int drawn : numbers) {
+        if (game.isOver())
+            break;
+        game.add(drawn, QDateTime::currentDateTime(), ties);
+    }
+    return tieNumbers.size() - left->size();
+}
+
 } // namespace
 
 int runSerataGioca(const QString &path, const SerataOptions &options)
@@ -125,28 +157,32 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
             session = game::Session::resume(path, *number);
             if (session->file().isConcluded())
                 throw Failure(QStringLiteral("La partita n. %1 è conclusa: non si estraggono altri numeri").arg(QString::number(*number)));
-        } else {
+            if (session->game().isOver())
+                throw Failure(QStringLiteral("Tutti i premi della partita n. %1 sono già assegnati").arg(QString::number(*number)));
+        }
+        if (tieNumbers) {
+            const qsizetype taken = tieNumbersTaken(session ? session->game() : game::Session::nextInEvening(path, plan),
+                                                    *numbers, *tieNumbers);
+            if (taken < tieNumbers->size()) {
+                const QString given = game::countText(tieNumbers->size(), QStringLiteral("numero"), QStringLiteral("numeri"), QString());
+                return serataUsageError(
+                    options.action,
+                    taken == 0 ? QStringLiteral("--spareggi dà %1, ma con questi numeri estratti non c'è nessuno spareggio: "
+                                                "non è registrato nulla").arg(given)
+                               : QStringLiteral("--spareggi dà %1, ma gli spareggi di questi numeri estratti ne usano %2 "
+                                                "(uno per cartella pari merito): non è registrato nulla")
+                                     .arg(given, QString::number(taken)));
+            }
+        }
+        if (!session) {
             session = game::Session::startInEvening(path, plan);
             printNow(QStringLiteral("Partita n. %1 cominciata: %2")
                          .arg(QString::number(session->game().setup().number), session->game().setup().plan.text()));
         }
         // Without --spareggi the tie-breaks are drawn at random, as the
         // console does; with it, they take its numbers in order.
-        auto left = std::make_shared<QList<int>>(tieNumbers.value_or(QList<int>()));
-        const game::TieBreakSource ties = [left, given = tieNumbers.has_value()](const game::TieBreakRequest &request) {
-            if (!given)
-                return game::systemTieBreak(request);
-            if (left->size() < request.cards.size()) {
-                throw Failure(QStringLiteral("%1 all'estrazione n. %2: --spareggi non ha abbastanza numeri (uno per "
-                                             "cartella, nell'ordine delle cartelle)")
-                                  .arg(request.title(), QString::number(request.extraction)));
-            }
-            const QList<int> drawn = left->mid(0, request.cards.size());
-            left->remove(0, request.cards.size());
-            return drawn;
-        };
-        if (session->game().isOver())
-            throw Failure(QStringLiteral("Tutti i premi della partita n. %1 sono già assegnati").arg(QString::number(session->game().setup().number)));
+        const game::TieBreakSource ties = tieNumbers ? givenTieBreaks(std::make_shared<QList<int>>(*tieNumbers))
+                                                     : game::TieBreakSource();
         QList<int> notDrawn;
         for (int drawn : *numbers) {
             // A game ends with its last award; the numbers written after
@@ -163,10 +199,6 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
                        + (notDrawn.size() == 1 ? QStringLiteral("il numero dato dopo l'ultimo premio non è estratto")
                                                : QStringLiteral("i %1 numeri dati dopo l'ultimo premio non sono estratti")
                                                      .arg(QString::number(notDrawn.size()))));
-        }
-        if (!left->isEmpty()) {
-            throw Failure(QStringLiteral("--spareggi dà %1 in più di quelli che servono agli spareggi")
-                              .arg(game::countText(left->size(), QStringLiteral("numero"), QStringLiteral("numeri"), QString())));
         }
         const int gameNumber = session->game().setup().number;
         if (session->game().isOver() || options.flag("--concludi")) {
