@@ -50,6 +50,8 @@ QString locateStore(const GameSetup &setup, const QString &gamePath, const QStri
     }
     if (!unreadable.isEmpty())
         throw Failure(QStringLiteral("%1: %2").arg(unreadable, why));
+    if (!given.isEmpty())
+        throw Failure(QStringLiteral("L'archivio delle cartelle %1 non si trova: %2").arg(nativePath(candidates.first()), why));
     throw Failure(QStringLiteral("L'archivio delle cartelle della partita (%1) non si trova, né accanto al file della "
                                  "partita: %2")
                       .arg(nativePath(candidates.first()), why));
@@ -118,17 +120,20 @@ Game Session::nextInEvening(const QString &eveningPath, const Plan &plan, bool s
     return Game(std::move(next.setup), std::move(next.cards));
 }
 
-std::unique_ptr<Session> Session::resume(const QString &gameFilePath, int game, const QString &storePath)
+std::unique_ptr<Session> Session::resume(const QString &gameFilePath, int game, const QString &storePath,
+                                         const QString &withoutStore)
 {
-    return open(gameFilePath, game, storePath, Purpose::Resume);
+    return open(gameFilePath, game, storePath, Purpose::Resume, withoutStore);
 }
 
-std::unique_ptr<Session> Session::read(const QString &gameFilePath, int game, const QString &storePath)
+std::unique_ptr<Session> Session::read(const QString &gameFilePath, int game, const QString &storePath,
+                                       const QString &withoutStore)
 {
-    return open(gameFilePath, game, storePath, Purpose::Read);
+    return open(gameFilePath, game, storePath, Purpose::Read, withoutStore);
 }
 
-std::unique_ptr<Session> Session::open(const QString &gameFilePath, int number, const QString &storePath, Purpose purpose)
+std::unique_ptr<Session> Session::open(const QString &gameFilePath, int number, const QString &storePath, Purpose purpose,
+                                       const QString &withoutStore)
 {
     GameFile file = GameFile::open(gameFilePath, purpose == Purpose::Resume ? GameFile::Access::ReadWrite
                                                                              : GameFile::Access::ReadOnly);
@@ -147,9 +152,9 @@ std::unique_ptr<Session> Session::open(const QString &gameFilePath, int number, 
     file.selectGame(number);
     const GameSetup setup = file.setup();
     const QString store = locateStore(setup, file.path(), storePath,
-                                      purpose == Purpose::Resume
-                                          ? QStringLiteral("la partita non si può riprendere")
-                                          : QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato"));
+                                      !withoutStore.isEmpty()     ? withoutStore
+                                      : purpose == Purpose::Resume ? QStringLiteral("la partita non si può riprendere")
+                                                                   : QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato"));
     Game game(setup, storecards::readCards(store, setup.cards));
     // The awards follow from the numbers and the tie-breaks drawn, so the
     // replay gives back the very awards the file records; a file whose

@@ -73,9 +73,13 @@ int runSerataPaper(const QString &action, const QString &path, const SerataOptio
         QStringList inputs{path, evening->setup().storePath};
         if (!store.isEmpty())
             inputs.append(store);
+        const QString withoutStore =
+            (action == u"ricevute" ? QStringLiteral("le ricevute non si possono scrivere senza l'archivio con cui si è giocato")
+                                   : QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato"))
+            + QStringLiteral("; rimettetelo al suo posto o indicatelo con --store FILE");
         const auto games = [&] {
-            return number > 0 ? QList<game::VerbaleData>{game::verbaleData(*game::Session::read(path, number, store))}
-                              : game::eveningVerbaleData(path, store);
+            return number > 0 ? QList<game::VerbaleData>{game::verbaleData(*game::Session::read(path, number, store, withoutStore))}
+                              : game::eveningVerbaleData(path, store, withoutStore);
         };
         report::RunFactory runs;
         if (action == u"avviso") {

@@ -243,7 +243,10 @@ int runSerataVerifica(const QString &path, const SerataOptions &options)
     try {
         if (number > game::GameFile::open(path).gameCount())
             throw Failure(QStringLiteral("La serata non ha la partita n. %1").arg(QString::number(number)));
-        const std::unique_ptr<game::Session> session = game::Session::resume(path, number);
+        const std::unique_ptr<game::Session> session = game::Session::resume(
+            path, number, {},
+            QStringLiteral("la cartella non si può verificare senza l'archivio con cui si è giocato; rimettetelo al suo "
+                           "posto e ripetete la verifica"));
         const game::Verdict verdict = session->verify(*card, prize);
         printOut(QStringLiteral("Partita n. %1, cartella %2, premio: %3")
                      .arg(QString::number(session->game().setup().number), QString::number(*card), game::prizeKey(verdict.prize)));
