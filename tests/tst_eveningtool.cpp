@@ -35,6 +35,8 @@ private slots:
     void killedMidGameLosesNothing();
     void commandLines_data();
     void commandLines();
+    void usageErrorShowsTheActionsOwn_data();
+    void usageErrorShowsTheActionsOwn();
     void helpShowsEveryAction();
 
 private:
@@ -409,6 +411,44 @@ void TestEveningTool::commandLines()
     QCOMPARE(file.readAll(), before);
     for (const char *paper : {"a.pdf", "r.pdf", "v.pdf"})
         QVERIFY(!QFileInfo::exists(m_folder->filePath(QLatin1String(paper))));
+}
+
+void TestEveningTool::usageErrorShowsTheActionsOwn_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("forms");   // lines of the usage that start the action
+
+    QTest::newRow("crea without a store") << QStringList{"crea", "nuova.tombola", "--stampate", "1-600", "--prezzo", "2"} << 1;
+    QTest::newRow("vendi with an unknown option") << QStringList{"vendi", "serata.tombola", "--bogus"} << 1;
+    QTest::newRow("rendi without cards") << QStringList{"rendi", "serata.tombola", "--venditore", "Anna"} << 1;
+    QTest::newRow("chiudi with an option") << QStringList{"chiudi", "serata.tombola", "--subito"} << 1;
+    QTest::newRow("mostra without a file") << QStringList{"mostra"} << 1;
+    QTest::newRow("gioca without numbers") << QStringList{"gioca", "serata.tombola", "--partita", "1"} << 2;
+    QTest::newRow("gioca game zero") << QStringList{"gioca", "serata.tombola", "--partita", "0", "--estratti", "5"} << 2;
+    QTest::newRow("verifica of no card") << QStringList{"verifica", "serata.tombola", "--cartella", "sette"} << 1;
+    QTest::newRow("avviso without a file name") << QStringList{"avviso", "serata.tombola", "--piano", "ambo"} << 1;
+    QTest::newRow("vendite with an unknown option")
+        << QStringList{"vendite", "serata.tombola", "--pdf", "v.pdf", "--bogus"} << 1;
+    QTest::newRow("ricevute of game zero") << QStringList{"ricevute", "serata.tombola", "--pdf", "r.pdf", "--partita", "0"} << 1;
+    QTest::newRow("verbale without a file name") << QStringList{"verbale", "serata.tombola"} << 1;
+}
+
+// A usage error shows the usage of the action given, whole, and no other's.
+void TestEveningTool::usageErrorShowsTheActionsOwn()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, forms);
+    const Result result = serata(arguments);
+    QCOMPARE(result.exitCode, 2);
+    const QString action = arguments.first();
+    QVERIFY2(result.err.contains(QStringLiteral("\nuso: numerella-tool serata %1 FILE").arg(action)), qPrintable(result.err));
+    static const QRegularExpression usage(QStringLiteral("numerella-tool serata (\\w+) FILE"));
+    int shown = 0;
+    for (const QRegularExpressionMatch &match : usage.globalMatch(result.err)) {
+        QVERIFY2(match.captured(1) == action, qPrintable(result.err));
+        ++shown;
+    }
+    QCOMPARE(shown, forms);
 }
 
 void TestEveningTool::helpShowsEveryAction()

@@ -33,7 +33,10 @@ private slots:
     void verbaleWithTheStoreElsewhere();
     void wholeEveningFromTheTool();
     void killedCreationCleanedUp();
-    void claimWithTheStoreMovedAwayRefused();
+    void storeMovedAwayRefused_data();
+    void storeMovedAwayRefused();
+    void tieBreakNumbersCheckedBeforeWriting_data();
+    void tieBreakNumbersCheckedBeforeWriting();
     void undoOfTwoAwardsReachesTheVerbale();
     void salesFromManyTerminalsAtOnce();
     void answerLostOnAFullOutput();
@@ -528,40 +531,117 @@ void TestGameTool::killedCreationCleanedUp()
     QVERIFY(QFileInfo::exists(m_folder->filePath(QStringLiteral("seconda.tombola"))));
 }
 
-// The store taken away mid-evening: a claim gets a refusal that names the
-// store, never a verdict, and the game goes on once the store is back.
-void TestGameTool::claimWithTheStoreMovedAwayRefused()
+void TestGameTool::storeMovedAwayRefused_data()
 {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("store");    // where the command looks for it
+    QTest::addColumn<QString>("says");     // the failure, with %1 for the store's path
+
+    const QString missing = QStringLiteral("L'archivio delle cartelle della partita (%1) non si trova, né accanto al file "
+                                           "della partita: ");
+    const QString claim = missing + QStringLiteral("la cartella non si può verificare senza l'archivio con cui si è "
+                                                   "giocato; rimettetelo al suo posto");
+    const QString receipts = QStringLiteral("le ricevute non si possono scrivere senza l'archivio con cui si è giocato; "
+                                            "rimettetelo al suo posto o indicatelo con --store FILE");
+    QTest::newRow("claim") << QStringList{"verifica", "serata.tombola", "--cartella", "8"} << "Data.prm" << claim;
+    QTest::newRow("claim of a prize") << QStringList{"verifica", "serata.tombola", "--cartella", "8", "--premio", "ambo"}
+                                      << "Data.prm" << claim;
+    QTest::newRow("receipts") << QStringList{"ricevute", "serata.tombola", "--pdf", "r.pdf"} << "Data.prm" << missing + receipts;
+    QTest::newRow("receipts of a game") << QStringList{"ricevute", "serata.tombola", "--partita", "1", "--pdf", "r.pdf"}
+                                        << "Data.prm" << missing + receipts;
+    // Named, it is looked for there only.
+    QTest::newRow("receipts from the store named")
+        << QStringList{"ricevute", "serata.tombola", "--pdf", "r.pdf", "--store", "altrove.prm"} << "altrove.prm"
+        << QStringLiteral("L'archivio delle cartelle %1 non si trova: ") + receipts;
+    QTest::newRow("verbale") << QStringList{"verbale", "serata.tombola", "--pdf", "r.pdf"} << "Data.prm"
+                             << missing + QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato; "
+                                                         "rimettetelo al suo posto o indicatelo con --store FILE");
+}
+
+// The store taken away mid-evening: a claim gets a refusal, never a
+// verdict, and a paper is not written; each names the store and says what
+// to do in the words of the command run. With the store back, the evening
+// goes on.
+void TestGameTool::storeMovedAwayRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, store);
+    QFETCH(QString, says);
     const auto run = [this](const QStringList &arguments) { return tool(QStringList{QStringLiteral("serata")} + arguments); };
     QCOMPARE(run({"crea", "serata.tombola", "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "2"}).exitCode, 0);
     QCOMPARE(run({"vendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7-9"}).exitCode, 0);
     QCOMPARE(run({"chiudi", "serata.tombola"}).exitCode, 0);
     QCOMPARE(run({"gioca", "serata.tombola", "--piano", "ambo, tombola", "--estratti", "9,26"}).exitCode, 0);
 
-    const QString store = m_folder->filePath(QStringLiteral("Data.prm"));
     QTemporaryDir away;
     const QString moved = away.filePath(QStringLiteral("Data.prm"));
-    QVERIFY(QFile::rename(store, moved));
+    QVERIFY(QFile::rename(m_folder->filePath(QStringLiteral("Data.prm")), moved));
     const QByteArray before = fileBytes(m_folder->filePath(QStringLiteral("serata.tombola")));
-    for (const QStringList &claim : {QStringList{"verifica", "serata.tombola", "--cartella", "8"},
-                                     QStringList{"verifica", "serata.tombola", "--cartella", "8", "--premio", "ambo"}}) {
-        const Result refused = run(claim);
-        QCOMPARE(refused.exitCode, 1);
-        QVERIFY2(refused.err.contains(QStringLiteral("L'archivio delle cartelle della partita (%1) non si trova").arg(store)),
-                 qPrintable(refused.err));
-        QVERIFY2(!refused.out.contains(QStringLiteral("valid")), qPrintable(refused.out));
+    const Result refused = run(arguments);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(says.arg(m_folder->filePath(store))), qPrintable(refused.err));
+    for (const QString &otherWork : {QStringLiteral("riprendere"), QStringLiteral("il verbale si fa")}) {
+        if (!says.contains(otherWork))
+            QVERIFY2(!refused.err.contains(otherWork), qPrintable(refused.err));
     }
+    QVERIFY2(!refused.out.contains(QStringLiteral("valid")), qPrintable(refused.out));
     QCOMPARE(fileBytes(m_folder->filePath(QStringLiteral("serata.tombola"))), before);
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("r.pdf"))));
 
-    QVERIFY(QFile::rename(moved, store));
-    const Result back = run({"verifica", "serata.tombola", "--cartella", "8", "--premio", "ambo"});
-    QCOMPARE(back.exitCode, 0);
-    QVERIFY2(back.out.contains(QStringLiteral("Ambo valido")), qPrintable(back.out));
+    QVERIFY(QFile::rename(moved, m_folder->filePath(store)));
+    const Result back = run(arguments);
+    QVERIFY2(back.exitCode == 0, qPrintable(back.err));
 }
 
-// The 80 settles the cinquina and, behind it in the plan, the ambo; taken
-// back, the verbale written from the game file lists the 80 as undone and
-// neither prize as won.
+void TestGameTool::tieBreakNumbersCheckedBeforeWriting_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+
+    // Cards 8 and 9 tie for the ambo on 9 and 26; 5 and 12 make nothing.
+    const QString tooMany = QStringLiteral("--spareggi dà 3 numeri, ma gli spareggi di questi numeri estratti ne usano 2");
+    QTest::newRow("a new game, one too many")
+        << QStringList{"--piano", "ambo spareggio, tombola", "--estratti", "9,26", "--spareggi", "20,45,60"} << 2 << tooMany;
+    QTest::newRow("the game going on, one too many")
+        << QStringList{"--partita", "1", "--estratti", "9,26", "--spareggi", "20,45,60"} << 2 << tooMany;
+    QTest::newRow("no tie at all") << QStringList{"--partita", "1", "--estratti", "9,12", "--spareggi", "20"} << 2
+                                   << "--spareggi dà 1 numero, ma con questi numeri estratti non c'è nessuno spareggio";
+    QTest::newRow("one too few") << QStringList{"--partita", "1", "--estratti", "12,9,26", "--spareggi", "20"} << 1
+                                 << "--spareggi non ha abbastanza numeri";
+    QTest::newRow("as many as the ties take")
+        << QStringList{"--partita", "1", "--estratti", "9,26", "--spareggi", "20,45"} << 0 << "vince la 9";
+    // The numbers after the last award are not drawn, so they break no tie.
+    QTest::newRow("numbers after the last award")
+        << QStringList{"--piano", "ambo spareggio", "--estratti", "9,26,41,65", "--spareggi", "20,45"} << 0
+        << "i 2 numeri dati dopo l'ultimo premio non sono estratti";
+}
+
+// The ties a number brings depend on the cards, so --spareggi can be
+// judged only by drawing: a command refused for it must still have written
+// nothing, neither a number nor the start of a game.
+void TestGameTool::tieBreakNumbersCheckedBeforeWriting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    const auto run = [this](const QStringList &arguments) { return tool(QStringList{QStringLiteral("serata")} + arguments); };
+    QCOMPARE(run({"crea", "serata.tombola", "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "2"}).exitCode, 0);
+    QCOMPARE(run({"vendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7-9"}).exitCode, 0);
+    QCOMPARE(run({"chiudi", "serata.tombola"}).exitCode, 0);
+    QCOMPARE(run({"gioca", "serata.tombola", "--piano", "ambo spareggio, tombola", "--estratti", "5"}).exitCode, 0);
+
+    const QString path = m_folder->filePath(QStringLiteral("serata.tombola"));
+    const QByteArray before = fileBytes(path);
+    const Result result = run(QStringList{"gioca", "serata.tombola"} + arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2((result.out + result.err).contains(says), qPrintable(result.out + result.err));
+    if (exitCode == 0)
+        QVERIFY(fileBytes(path) != before);
+    else
+        QCOMPARE(fileBytes(path), before);
+}
+
 void TestGameTool::undoOfTwoAwardsReachesTheVerbale()
 {
     QString file;

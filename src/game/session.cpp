@@ -50,9 +50,28 @@ QString locateStore(const GameSetup &setup, const QString &gamePath, const QStri
     }
     if (!unreadable.isEmpty())
         throw Failure(QStringLiteral("%1: %2").arg(unreadable, why));
+    if (!given.isEmpty())
+        throw Failure(QStringLiteral("L'archivio delle cartelle %1 non si trova: %2").arg(nativePath(candidates.first()), why));
     throw Failure(QStringLiteral("L'archivio delle cartelle della partita (%1) non si trova, né accanto al file della "
                                  "partita: %2")
                       .arg(nativePath(candidates.first()), why));
+}
+
+// An evening's next game as it would start now, on the store found.
+struct NextGame
+{
+    GameSetup setup;
+    CardTable cards;
+};
+
+NextGame nextGame(const Evening &evening, const QString &eveningPath, const Plan &plan, bool sixBlocks,
+                  const QDateTime &started)
+{
+    NextGame next{evening.gameSetup(plan, sixBlocks, started), {}};
+    next.setup.storePath = locateStore(next.setup, eveningPath, {},
+                                       QStringLiteral("la partita non si può cominciare con un altro archivio"));
+    next.cards = storecards::readCards(next.setup.storePath, next.setup.cards);
+    return next;
 }
 
 } // namespace
@@ -85,30 +104,36 @@ std::unique_ptr<Session> Session::startInEvening(const QString &eveningPath, con
                                                  const QDateTime &started)
 {
     const std::unique_ptr<Evening> evening = Evening::open(eveningPath);
-    GameSetup setup = evening->gameSetup(plan, sixBlocks, started);
-    const QString store = locateStore(setup, eveningPath, {},
-                                      QStringLiteral("la partita non si può cominciare con un altro archivio"));
-    setup.storePath = store;
-    CardTable cards = storecards::readCards(store, setup.cards);
+    NextGame next = nextGame(*evening, eveningPath, plan, sixBlocks, started);
     GameFile file = GameFile::open(eveningPath, GameFile::Access::ReadWrite);
     // The number the file gives, which is the evening's count read above
     // unless another window or numerella-tool started a game meanwhile.
-    setup.number = file.addGame(setup);
-    Game game(setup, std::move(cards));
-    return std::unique_ptr<Session>(new Session(std::move(game), std::move(file), store));
+    next.setup.number = file.addGame(next.setup);
+    Game game(next.setup, std::move(next.cards));
+    return std::unique_ptr<Session>(new Session(std::move(game), std::move(file), next.setup.storePath));
 }
 
-std::unique_ptr<Session> Session::resume(const QString &gameFilePath, int game, const QString &storePath)
+Game Session::nextInEvening(const QString &eveningPath, const Plan &plan, bool sixBlocks, const QDateTime &started)
 {
-    return open(gameFilePath, game, storePath, Purpose::Resume);
+    const std::unique_ptr<Evening> evening = Evening::open(eveningPath, GameFile::Access::ReadOnly);
+    NextGame next = nextGame(*evening, eveningPath, plan, sixBlocks, started);
+    return Game(std::move(next.setup), std::move(next.cards));
 }
 
-std::unique_ptr<Session> Session::read(const QString &gameFilePath, int game, const QString &storePath)
+std::unique_ptr<Session> Session::resume(const QString &gameFilePath, int game, const QString &storePath,
+                                         const QString &withoutStore)
 {
-    return open(gameFilePath, game, storePath, Purpose::Read);
+    return open(gameFilePath, game, storePath, Purpose::Resume, withoutStore);
 }
 
-std::unique_ptr<Session> Session::open(const QString &gameFilePath, int number, const QString &storePath, Purpose purpose)
+std::unique_ptr<Session> Session::read(const QString &gameFilePath, int game, const QString &storePath,
+                                       const QString &withoutStore)
+{
+    return open(gameFilePath, game, storePath, Purpose::Read, withoutStore);
+}
+
+std::unique_ptr<Session> Session::open(const QString &gameFilePath, int number, const QString &storePath, Purpose purpose,
+                                       const QString &withoutStore)
 {
     GameFile file = GameFile::open(gameFilePath, purpose == Purpose::Resume ? GameFile::Access::ReadWrite
                                                                              : GameFile::Access::ReadOnly);
@@ -127,9 +152,9 @@ std::unique_ptr<Session> Session::open(const QString &gameFilePath, int number, 
     file.selectGame(number);
     const GameSetup setup = file.setup();
     const QString store = locateStore(setup, file.path(), storePath,
-                                      purpose == Purpose::Resume
-                                          ? QStringLiteral("la partita non si può riprendere")
-                                          : QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato"));
+                                      !withoutStore.isEmpty()     ? withoutStore
+                                      : purpose == Purpose::Resume ? QStringLiteral("la partita non si può riprendere")
+                                                                   : QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato"));
     Game game(setup, storecards::readCards(store, setup.cards));
     // The awards follow from the numbers and the tie-breaks drawn, so the
     // replay gives back the very awards the file records; a file whose

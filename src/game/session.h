@@ -26,16 +26,25 @@ public:
     // sold, with its own plan.
     static std::unique_ptr<Session> startInEvening(const QString &eveningPath, const Plan &plan, bool sixBlocks = false,
                                                    const QDateTime &started = QDateTime::currentDateTime());
+    // The game startInEvening would start now, with nothing written: for
+    // trying numbers on a copy before any is recorded.
+    static Game nextInEvening(const QString &eveningPath, const Plan &plan, bool sixBlocks = false,
+                              const QDateTime &started = QDateTime::currentDateTime());
     // Resumes a game exactly where it stopped: game 0 is a family game, or
     // an evening's last game not concluded (its last one when all are). The
     // store is the one the game recorded or, when that is gone, the file of
     // the same name beside the game file; storePath names another place.
     // Throws Failure when the store is missing or changed since the game
     // started, or the file does not replay to the awards it records.
-    static std::unique_ptr<Session> resume(const QString &gameFilePath, int game = 0, const QString &storePath = {});
+    // withoutStore, when given, ends the failure for the store in the words
+    // of the work asked for: what cannot be done without the game's store,
+    // and what to do.
+    static std::unique_ptr<Session> resume(const QString &gameFilePath, int game = 0, const QString &storePath = {},
+                                           const QString &withoutStore = {});
     // The same for reading only (the verbale): nothing is written, not even
     // to the file's header.
-    static std::unique_ptr<Session> read(const QString &gameFilePath, int game = 0, const QString &storePath = {});
+    static std::unique_ptr<Session> read(const QString &gameFilePath, int game = 0, const QString &storePath = {},
+                                         const QString &withoutStore = {});
 
     const Game &game() const { return m_game; }
     const GameFile &file() const { return m_file; }
@@ -58,7 +67,8 @@ public:
 private:
     enum class Purpose { Resume, Read };
     Session(Game game, GameFile file, QString storePath);
-    static std::unique_ptr<Session> open(const QString &gameFilePath, int game, const QString &storePath, Purpose purpose);
+    static std::unique_ptr<Session> open(const QString &gameFilePath, int game, const QString &storePath, Purpose purpose,
+                                         const QString &withoutStore);
 
     Game m_game;
     GameFile m_file;

@@ -144,12 +144,12 @@ VerbaleData verbaleData(const Session &session)
     return data;
 }
 
-QList<VerbaleData> eveningVerbaleData(const QString &eveningPath, const QString &storePath)
+QList<VerbaleData> eveningVerbaleData(const QString &eveningPath, const QString &storePath, const QString &withoutStore)
 {
     const int games = GameFile::open(eveningPath).gameCount();
     QList<VerbaleData> data;
     for (int number = 1; number <= games; ++number)
-        data.append(verbaleData(*Session::read(eveningPath, number, storePath)));
+        data.append(verbaleData(*Session::read(eveningPath, number, storePath, withoutStore)));
     return data;
 }
 

@@ -122,7 +122,9 @@ struct VerbaleData
 
 VerbaleData verbaleData(const Session &session);
 // Every game of an evening, from the first, read from its file without
-// writing to it; the store as Session::read finds it.
-QList<VerbaleData> eveningVerbaleData(const QString &eveningPath, const QString &storePath = {});
+// writing to it; the store as Session::read finds it, and a failure for it
+// ended by withoutStore as Session::read ends it.
+QList<VerbaleData> eveningVerbaleData(const QString &eveningPath, const QString &storePath = {},
+                                      const QString &withoutStore = {});
 
 } // namespace game

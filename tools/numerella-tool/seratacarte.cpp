@@ -49,7 +49,7 @@ QList<game::Plan> noticePlans(const QString &path, const SerataOptions &options)
 int runSerataPaper(const QString &action, const QString &path, const SerataOptions &options)
 {
     if (!options.has("--pdf"))
-        return serataUsageError(QStringLiteral("manca --pdf OUT"));
+        return serataUsageError(action, QStringLiteral("manca --pdf OUT"));
     const std::optional<int> chosen = gameNumberOption(options);
     if (!chosen)
         return exitUsage;
@@ -59,7 +59,7 @@ int runSerataPaper(const QString &action, const QString &path, const SerataOptio
         try {
             plans = noticePlans(path, options);
         } catch (const Failure &failure) {
-            return serataUsageError(failure.message());
+            return serataUsageError(action, failure.message());
         }
     }
     const QString pdf = options.value("--pdf");
@@ -73,9 +73,13 @@ int runSerataPaper(const QString &action, const QString &path, const SerataOptio
         QStringList inputs{path, evening->setup().storePath};
         if (!store.isEmpty())
             inputs.append(store);
+        const QString withoutStore =
+            (action == u"ricevute" ? QStringLiteral("le ricevute non si possono scrivere senza l'archivio con cui si è giocato")
+                                   : QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato"))
+            + QStringLiteral("; rimettetelo al suo posto o indicatelo con --store FILE");
         const auto games = [&] {
-            return number > 0 ? QList<game::VerbaleData>{game::verbaleData(*game::Session::read(path, number, store))}
-                              : game::eveningVerbaleData(path, store);
+            return number > 0 ? QList<game::VerbaleData>{game::verbaleData(*game::Session::read(path, number, store, withoutStore))}
+                              : game::eveningVerbaleData(path, store, withoutStore);
         };
         report::RunFactory runs;
         if (action == u"avviso") {

@@ -12,26 +12,44 @@
 
 namespace {
 
-QString usageLine()
+// Each action's lines of the usage, as the whole usage lists them after
+// "uso: ".
+struct ActionUsage
 {
-    return QStringLiteral(
-        "uso: numerella-tool serata crea FILE --store FILE --stampate INTERVALLI --prezzo EURO\n"
-        "                          [--tagli \"3=5,00; 6=9,00\"] [--serie TESTO] [--titolo TESTO]\n"
-        "                          [--organizzatore TESTO] [--luogo TESTO] [--date TESTO]\n"
-        "                          [--prefettura TESTO] [--comune TESTO] [--funzionario TESTO]\n"
-        "     numerella-tool serata vendi FILE --venditore NOME --cartelle DA-A [--importo EURO]\n"
-        "     numerella-tool serata rendi FILE --venditore NOME --cartelle DA-A [--importo EURO]\n"
-        "     numerella-tool serata chiudi FILE\n"
-        "     numerella-tool serata mostra FILE\n"
-        "     numerella-tool serata gioca FILE --piano PIANO [--premi PREMI] [--ripetute]\n"
-        "                          --estratti N,N,... [--spareggi N,N,...] [--concludi]\n"
-        "     numerella-tool serata gioca FILE --partita N --estratti N,N,... [--spareggi N,N,...]\n"
-        "                          [--concludi]\n"
-        "     numerella-tool serata verifica FILE --cartella N [--premio PREMIO] [--partita N]\n"
-        "     numerella-tool serata avviso FILE --pdf OUT [--piano PIANO [--premi PREMI]]... [--force]\n"
-        "     numerella-tool serata vendite FILE --pdf OUT [--force]\n"
-        "     numerella-tool serata ricevute FILE --pdf OUT [--partita N] [--store FILE] [--force]\n"
-        "     numerella-tool serata verbale FILE --pdf OUT [--partita N] [--store FILE] [--force]");
+    const char *action;
+    const char *lines;
+};
+
+constexpr ActionUsage actionUsages[] = {
+    {"crea", "numerella-tool serata crea FILE --store FILE --stampate INTERVALLI --prezzo EURO\n"
+             "                          [--tagli \"3=5,00; 6=9,00\"] [--serie TESTO] [--titolo TESTO]\n"
+             "                          [--organizzatore TESTO] [--luogo TESTO] [--date TESTO]\n"
+             "                          [--prefettura TESTO] [--comune TESTO] [--funzionario TESTO]"},
+    {"vendi", "numerella-tool serata vendi FILE --venditore NOME --cartelle DA-A [--importo EURO]"},
+    {"rendi", "numerella-tool serata rendi FILE --venditore NOME --cartelle DA-A [--importo EURO]"},
+    {"chiudi", "numerella-tool serata chiudi FILE"},
+    {"mostra", "numerella-tool serata mostra FILE"},
+    {"gioca", "numerella-tool serata gioca FILE --piano PIANO [--premi PREMI] [--ripetute]\n"
+              "                          --estratti N,N,... [--spareggi N,N,...] [--concludi]\n"
+              "     numerella-tool serata gioca FILE --partita N --estratti N,N,... [--spareggi N,N,...]\n"
+              "                          [--concludi]"},
+    {"verifica", "numerella-tool serata verifica FILE --cartella N [--premio PREMIO] [--partita N]"},
+    {"avviso", "numerella-tool serata avviso FILE --pdf OUT [--piano PIANO [--premi PREMI]]... [--force]"},
+    {"vendite", "numerella-tool serata vendite FILE --pdf OUT [--force]"},
+    {"ricevute", "numerella-tool serata ricevute FILE --pdf OUT [--partita N] [--store FILE] [--force]"},
+    {"verbale", "numerella-tool serata verbale FILE --pdf OUT [--partita N] [--store FILE] [--force]"},
+};
+
+// The usage of one action, or of them all when action is none of them.
+QString usageLine(const QString &action = {})
+{
+    QStringList lines;
+    for (const ActionUsage &usage : actionUsages) {
+        if (action == QLatin1String(usage.action))
+            return QStringLiteral("uso: ") + QString::fromUtf8(usage.lines);
+        lines.append(QString::fromUtf8(usage.lines));
+    }
+    return QStringLiteral("uso: ") + lines.join(QStringLiteral("\n     "));
 }
 
 QString help()
@@ -88,8 +106,9 @@ QString help()
         "                          stessa categoria, con un'altra riga\n"
         "  --estratti N,N,...      i numeri estratti, in ordine\n"
         "  --spareggi N,N,...      i numeri estratti negli spareggi, uno per cartella\n"
-        "                          pari merito, nell'ordine delle cartelle; senza, li\n"
-        "                          estrae il programma a caso, come la console\n"
+        "                          pari merito, nell'ordine delle cartelle (né più né\n"
+        "                          meno, o non si registra nulla); senza, li estrae\n"
+        "                          il programma a caso, come la console\n"
         "  --partita N             la partita della serata, da 1\n"
         "  --concludi              conclude la partita dopo i numeri\n"
         "  --cartella N            la cartella da verificare\n"
@@ -120,11 +139,6 @@ QString help()
         "  numerella-tool serata verbale serata.tombola --pdf verbale-serata.pdf");
 }
 
-int usageError(const QString &message)
-{
-    return serataUsageError(message);
-}
-
 QString timeOfDay(const QDateTime &time)
 {
     return time.toString(QStringLiteral("dd/MM HH:mm"));
@@ -132,6 +146,7 @@ QString timeOfDay(const QDateTime &time)
 
 int create(const QString &path, const SerataOptions &options)
 {
+    const auto usageError = [&options](const QString &message) { return serataUsageError(options.action, message); };
     game::EveningSetup setup;
     for (const char *required : {"--store", "--stampate", "--prezzo"}) {
         if (!options.values.contains(QLatin1String(required)))
@@ -168,6 +183,7 @@ int create(const QString &path, const SerataOptions &options)
 
 int sale(const QString &path, const SerataOptions &options, bool giveBack)
 {
+    const auto usageError = [&options](const QString &message) { return serataUsageError(options.action, message); };
     if (!options.values.contains(QStringLiteral("--venditore")))
         return usageError(QStringLiteral("manca --venditore NOME"));
     if (!options.values.contains(QStringLiteral("--cartelle")))
@@ -241,15 +257,16 @@ int show(const QString &path)
 
 } // namespace
 
-int serataUsageError(const QString &message)
+int serataUsageError(const QString &action, const QString &message)
 {
-    printError(QStringLiteral("numerella-tool serata: ") + terminalSafe(message) + u'\n' + usageLine());
+    printError(QStringLiteral("numerella-tool serata: ") + terminalSafe(message) + u'\n' + usageLine(action));
     return exitUsage;
 }
 
 int runSerataCommand(const QStringList &arguments)
 {
     const QString actions = QStringLiteral("crea, vendi, rendi, chiudi, mostra, gioca, verifica, avviso, vendite, ricevute o verbale");
+    const auto usageError = [](const QString &message) { return serataUsageError({}, message); };
     if (arguments.isEmpty())
         return usageError(QStringLiteral("manca l'azione: %1").arg(actions));
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
@@ -285,12 +302,13 @@ int runSerataCommand(const QStringList &arguments)
     if (!allowed.contains(action))
         return usageError(QStringLiteral("azione sconosciuta: %1 (%2)").arg(action, actions));
     if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1String("--")))
-        return usageError(QStringLiteral("manca il FILE della serata"));
+        return serataUsageError(action, QStringLiteral("manca il FILE della serata"));
     const QString path = arguments.at(1);
     SerataOptions options;
+    options.action = action;
     QString message;
     if (!readSerataOptions(arguments, 2, allowed.value(action), options, message))
-        return usageError(message);
+        return serataUsageError(action, message);
     if (action == u"gioca")
         return runSerataGioca(path, options);
     if (action == u"verifica")

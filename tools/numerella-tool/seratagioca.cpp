@@ -81,25 +81,57 @@ void printSettlement(const game::Session &session, int number, const game::Settl
     }
 }
 
+// The tie-breaks --spareggi gives: one number a tied card, in the order of
+// the cards, taken from the front of left.
+game::TieBreakSource givenTieBreaks(const std::shared_ptr<QList<int>> &left)
+{
+    return [left](const game::TieBreakRequest &request) {
+        if (left->size() < request.cards.size()) {
+            throw Failure(QStringLiteral("%1 all'estrazione n. %2: --spareggi non ha abbastanza numeri (uno per "
+                                         "cartella, nell'ordine delle cartelle)")
+                              .arg(request.title(), QString::number(request.extraction)));
+        }
+        const QList<int> drawn = left->mid(0, request.cards.size());
+        left->remove(0, request.cards.size());
+        return drawn;
+    };
+}
+
+// How many tie-break numbers the ties of these numbers take. Which cards
+// tie follows from the numbers, so they are drawn first in a copy of the
+// game: a command refused for its tie-breaks leaves the evening as it was.
+// Throws Failure as drawing them in the game would.
+qsizetype tieNumbersTaken(game::Game game, const QList<int> &numbers, const QList<int> &tieNumbers)
+{
+    const auto left = std::make_shared<QList<int>>(tieNumbers);
+    const game::TieBreakSource ties = givenTieBreaks(left);
+    for (int drawn : numbers) {
+        if (game.isOver())
+            break;
+        game.add(drawn, QDateTime::currentDateTime(), ties);
+    }
+    return tieNumbers.size() - left->size();
+}
+
 } // namespace
 
 int runSerataGioca(const QString &path, const SerataOptions &options)
 {
     if (!options.has("--estratti"))
-        return serataUsageError(QStringLiteral("manca --estratti N,N,..."));
+        return serataUsageError(options.action, QStringLiteral("manca --estratti N,N,..."));
     if (options.has("--partita") == options.has("--piano"))
-        return serataUsageError(QStringLiteral("date --piano PIANO per una partita nuova, o --partita N per continuarne una"));
+        return serataUsageError(options.action, QStringLiteral("date --piano PIANO per una partita nuova, o --partita N per continuarne una"));
     if (options.has("--partita") && (options.has("--premi") || options.flag("--ripetute")))
-        return serataUsageError(QStringLiteral("--premi e --ripetute valgono solo con --piano, per una partita nuova"));
+        return serataUsageError(options.action, QStringLiteral("--premi e --ripetute valgono solo con --piano, per una partita nuova"));
     QString message;
     const std::optional<QList<int>> numbers = numbersFromText(options.value("--estratti"), "--estratti", message);
     if (!numbers)
-        return serataUsageError(message);
+        return serataUsageError(options.action, message);
     std::optional<QList<int>> tieNumbers;
     if (options.has("--spareggi")) {
         tieNumbers = numbersFromText(options.value("--spareggi"), "--spareggi", message);
         if (!tieNumbers)
-            return serataUsageError(message);
+            return serataUsageError(options.action, message);
     }
     game::Plan plan;
     std::optional<int> number;
@@ -114,7 +146,7 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
                 return exitUsage;
         }
     } catch (const Failure &failure) {
-        return serataUsageError(failure.message());
+        return serataUsageError(options.action, failure.message());
     }
 
     try {
@@ -125,28 +157,32 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
             session = game::Session::resume(path, *number);
             if (session->file().isConcluded())
                 throw Failure(QStringLiteral("La partita n. %1 è conclusa: non si estraggono altri numeri").arg(QString::number(*number)));
-        } else {
+            if (session->game().isOver())
+                throw Failure(QStringLiteral("Tutti i premi della partita n. %1 sono già assegnati").arg(QString::number(*number)));
+        }
+        if (tieNumbers) {
+            const qsizetype taken = tieNumbersTaken(session ? session->game() : game::Session::nextInEvening(path, plan),
+                                                    *numbers, *tieNumbers);
+            if (taken < tieNumbers->size()) {
+                const QString given = game::countText(tieNumbers->size(), QStringLiteral("numero"), QStringLiteral("numeri"), QString());
+                return serataUsageError(
+                    options.action,
+                    taken == 0 ? QStringLiteral("--spareggi dà %1, ma con questi numeri estratti non c'è nessuno spareggio: "
+                                                "non è registrato nulla").arg(given)
+                               : QStringLiteral("--spareggi dà %1, ma gli spareggi di questi numeri estratti ne usano %2 "
+                                                "(uno per cartella pari merito): non è registrato nulla")
+                                     .arg(given, QString::number(taken)));
+            }
+        }
+        if (!session) {
             session = game::Session::startInEvening(path, plan);
             printNow(QStringLiteral("Partita n. %1 cominciata: %2")
                          .arg(QString::number(session->game().setup().number), session->game().setup().plan.text()));
         }
         // Without --spareggi the tie-breaks are drawn at random, as the
         // console does; with it, they take its numbers in order.
-        auto left = std::make_shared<QList<int>>(tieNumbers.value_or(QList<int>()));
-        const game::TieBreakSource ties = [left, given = tieNumbers.has_value()](const game::TieBreakRequest &request) {
-            if (!given)
-                return game::systemTieBreak(request);
-            if (left->size() < request.cards.size()) {
-                throw Failure(QStringLiteral("%1 all'estrazione n. %2: --spareggi non ha abbastanza numeri (uno per "
-                                             "cartella, nell'ordine delle cartelle)")
-                                  .arg(request.title(), QString::number(request.extraction)));
-            }
-            const QList<int> drawn = left->mid(0, request.cards.size());
-            left->remove(0, request.cards.size());
-            return drawn;
-        };
-        if (session->game().isOver())
-            throw Failure(QStringLiteral("Tutti i premi della partita n. %1 sono già assegnati").arg(QString::number(session->game().setup().number)));
+        const game::TieBreakSource ties = tieNumbers ? givenTieBreaks(std::make_shared<QList<int>>(*tieNumbers))
+                                                     : game::TieBreakSource();
         QList<int> notDrawn;
         for (int drawn : *numbers) {
             // A game ends with its last award; the numbers written after
@@ -163,10 +199,6 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
                        + (notDrawn.size() == 1 ? QStringLiteral("il numero dato dopo l'ultimo premio non è estratto")
                                                : QStringLiteral("i %1 numeri dati dopo l'ultimo premio non sono estratti")
                                                      .arg(QString::number(notDrawn.size()))));
-        }
-        if (!left->isEmpty()) {
-            throw Failure(QStringLiteral("--spareggi dà %1 in più di quelli che servono agli spareggi")
-                              .arg(game::countText(left->size(), QStringLiteral("numero"), QStringLiteral("numeri"), QString())));
         }
         const int gameNumber = session->game().setup().number;
         if (session->game().isOver() || options.flag("--concludi")) {
@@ -192,15 +224,15 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
 int runSerataVerifica(const QString &path, const SerataOptions &options)
 {
     if (!options.has("--cartella"))
-        return serataUsageError(QStringLiteral("manca --cartella N"));
+        return serataUsageError(options.action, QStringLiteral("manca --cartella N"));
     const std::optional<game::CardId> card = game::cardIdFromText(options.value("--cartella"));
     if (!card)
-        return serataUsageError(QStringLiteral("numero di cartella non valido: %1").arg(options.value("--cartella")));
+        return serataUsageError(options.action, QStringLiteral("numero di cartella non valido: %1").arg(options.value("--cartella")));
     std::optional<game::Prize> prize;
     if (options.has("--premio")) {
         prize = game::prizeFromText(options.value("--premio"));
         if (!prize) {
-            return serataUsageError(QStringLiteral("premio sconosciuto: \"%1\" (ambo, terno, quaterna, cinquina, tombola, tombolino)")
+            return serataUsageError(options.action, QStringLiteral("premio sconosciuto: \"%1\" (ambo, terno, quaterna, cinquina, tombola, tombolino)")
                                         .arg(options.value("--premio")));
         }
     }
@@ -211,7 +243,10 @@ int runSerataVerifica(const QString &path, const SerataOptions &options)
     try {
         if (number > game::GameFile::open(path).gameCount())
             throw Failure(QStringLiteral("La serata non ha la partita n. %1").arg(QString::number(number)));
-        const std::unique_ptr<game::Session> session = game::Session::resume(path, number);
+        const std::unique_ptr<game::Session> session = game::Session::resume(
+            path, number, {},
+            QStringLiteral("la cartella non si può verificare senza l'archivio con cui si è giocato; rimettetelo al suo "
+                           "posto e ripetete la verifica"));
         const game::Verdict verdict = session->verify(*card, prize);
         printOut(QStringLiteral("Partita n. %1, cartella %2, premio: %3")
                      .arg(QString::number(session->game().setup().number), QString::number(*card), game::prizeKey(verdict.prize)));

@@ -41,7 +41,7 @@ std::optional<int> gameNumberOption(const SerataOptions &options)
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok || number < 1 || text.startsWith(u'+') || text.trimmed() != text) {
-        serataUsageError(QStringLiteral("numero di partita non valido: %1").arg(text));
+        serataUsageError(options.action, QStringLiteral("numero di partita non valido: %1").arg(text));
         return std::nullopt;
     }
     return number;

@@ -12,6 +12,7 @@
 // The options of numerella-tool serata's actions, read alike by all of them.
 struct SerataOptions
 {
+    QString action;                                    // the action they were given to: "gioca"
     QHash<QString, QString> values;                    // the last value of each option
     QSet<QString> flags;                               // options without a value given
     QList<std::pair<QString, QString>> inOrder;        // every option with a value, in order
@@ -36,7 +37,9 @@ struct SerataAllowed
 bool readSerataOptions(const QStringList &arguments, int from, const SerataAllowed &allowed, SerataOptions &into,
                        QString &message);
 
-int serataUsageError(const QString &message);
+// Prints the message with the usage of the action (of every action when it
+// is none of them); returns the exit code of a usage error.
+int serataUsageError(const QString &action, const QString &message);
 
 // The game that --partita names, from 1; 0 when the option is not given;
 // nothing, once the usage error is printed, when its text is no such number.
