@@ -4,7 +4,8 @@
 // - Enter: the number recorded on the disk, the winners found, every view
 //   told (the console's labels, the hall's board, the phones' service);
 // - repaint: the whole console painted again, its copy of the hall's board
-//   and its small board included.
+//   and its small board included;
+// - with the pages, from Enter to the last page's receipt of the number.
 // The pages run in a thread of their own at the lowest priority, as phones
 // would run elsewhere; the ratio with and without them is what they cost.
 
@@ -37,6 +38,7 @@ struct Game
 {
     std::vector<qint64> enterNs;
     std::vector<qint64> repaintNs;
+    std::vector<qint64> enteredAtNs = std::vector<qint64>(numbers + 1);   // by count of numbers drawn
 };
 
 void wait(int ms)
@@ -52,6 +54,7 @@ Game play(tabellone::ConsoleWindow &console)
     for (int i = 0; i < numbers; ++i) {
         const int number = i * 37 % 90 + 1;
         const qint64 start = nowNs();
+        game.enteredAtNs[size_t(i + 1)] = start;
         if (!console.enterNumber(number))
             std::exit(1);
         const qint64 entered = nowNs();
@@ -118,6 +121,12 @@ int main(int argc, char *argv[])
     waited.start();
     while (hall.complete.load() < pageCount && waited.elapsed() < 30000)
         wait(10);
+    std::vector<qint64> delivery;
+    for (int drawn = 1; drawn <= numbers; ++drawn) {
+        const qint64 at = hall.latest[size_t(drawn)].load();
+        if (at > 0)
+            delivery.push_back(at - busy.enteredAtNs[size_t(drawn)]);
+    }
     hall.quit();
     hall.wait();
 
@@ -126,5 +135,7 @@ int main(int argc, char *argv[])
     line("Enter", quiet.enterNs, busy.enterNs);
     line("repaint", quiet.repaintNs, busy.repaintNs);
     std::printf("  pages with every number, in order: %d of %d\n", hall.complete.load(), pageCount);
+    std::printf("  from Enter to the last page's receipt: median %.2f ms, worst %.2f ms\n", medianMs(delivery),
+                worstMs(delivery));
     return hall.complete.load() == pageCount ? 0 : 1;
 }

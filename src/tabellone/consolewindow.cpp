@@ -51,6 +51,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,6 +76,9 @@ QString smorfiaOnBoardKey() { return QStringLiteral("voce/smorfia-sul-tabellone"
 QString rateKey() { return QStringLiteral("voce/velocita"); }
 QString volumeKey() { return QStringLiteral("voce/volume"); }
 QString phonesAddressKey() { return QStringLiteral("telefoni/indirizzo"); }
+
+// How long after a change the phones' page is told of it.
+constexpr int phonesDelayMs = 10;
 
 // The last game started or resumed, and the folder the console was started
 // from then: a game is offered again only to a console started from there.
@@ -1334,6 +1338,7 @@ bool ConsoleWindow::startPhones(const QString &address)
         m_phonesStatus->setText(tr("Aperto su %1\nnessun telefono collegato").arg(m_phones->joinUrl()));
         m_phonesButton->setText(tr("&Chiudi ai telefoni"));
         phoneCards();
+        publishNowToPhones();
     } else {
         m_phonesStatus->setText(tr("Chiuso: l'indirizzo %1 non si è potuto aprire.").arg(address));
     }
@@ -1356,6 +1361,23 @@ QString ConsoleWindow::joinUrl() const
 }
 
 void ConsoleWindow::publishToPhones()
+{
+    if (!m_phones || !m_phones->isListening())
+        return;
+    // The phones get the state a moment later, once the console and the
+    // hall's board have painted it: serving 300 pages at the same moment
+    // would slow the console's own repaint on a two-core laptop.
+    if (!m_phonesDelay) {
+        m_phonesDelay = new QTimer(this);
+        m_phonesDelay->setSingleShot(true);
+        m_phonesDelay->setInterval(phonesDelayMs);
+        connect(m_phonesDelay, &QTimer::timeout, this, &ConsoleWindow::publishNowToPhones);
+    }
+    if (!m_phonesDelay->isActive())
+        m_phonesDelay->start();
+}
+
+void ConsoleWindow::publishNowToPhones()
 {
     if (!m_phones || !m_phones->isListening())
         return;

@@ -22,6 +22,7 @@ class QPushButton;
 class QScreen;
 class QSlider;
 class QTabWidget;
+class QTimer;
 
 namespace voice {
 class Caller;
@@ -167,6 +168,7 @@ private:
     void chooseSmorfia();
     QString smorfiaName(int number) const;
     void publishToPhones();
+    void publishNowToPhones();
     void phoneCards();
     void chooseStore();
     void chooseGameFile();
@@ -225,6 +227,7 @@ private:
     QLabel *m_smorfiaPath = nullptr;
 
     web::PhoneService *m_phones = nullptr;
+    QTimer *m_phonesDelay = nullptr;
     QLineEdit *m_phonesAddress = nullptr;
     QPushButton *m_phonesButton = nullptr;
     QCheckBox *m_qrOnBoard = nullptr;
