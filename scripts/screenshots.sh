@@ -2,15 +2,15 @@
 # Makes the README's pictures from the real programs: the main window as it
 # opens on a virtual display, page 1 of a card sheet as the tool writes it
 # to PDF, the sponsor window and a card with a sponsor's strip (a business
-# invented for the picture), the plan's details and the tombola night's
-# console on a laptop's screen of 1366x768 with the hall's board (and the
-# phones' QR code) on a second screen, and the night
-# on one 4:3 screen mirrored on a projector: the console, then the board
-# shown over it. The night runs under a window manager (openbox), as on a
-# real desktop. Last, the phones' page in headless Chromium on a phone-sized
-# screen. Then the evening's window, its three tabs on a laptop's screen,
-# and page 1 of each paper of a public evening sold and played with the
-# tool. They land in docs/immagini/.
+# invented for the picture), the tombola night's console on a laptop's
+# screen of 1366x768 with the hall's board (and the phones' QR code) on a
+# second screen, and the night on one 4:3 screen mirrored on a projector:
+# the console, then the board shown over it. The night runs under a window
+# manager (openbox), as on a real desktop. Then the plan's details with a
+# cash pot, the phones' page in headless Chromium on a phone-sized screen,
+# the evening's window, its three tabs on a laptop's screen, and page 1 of
+# each paper of a public evening sold and played with the tool. They land
+# in docs/immagini/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -20,7 +20,7 @@ for package in xdotool x11-apps netpbm openbox; do
         || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
 done
 ./scripts/build-release.sh numerella numerella-tool numerella-tabellone numerella-sponsor tst_webpage \
-    tst_eveningwindow >/dev/null
+    tst_eveningwindow tst_console >/dev/null
 
 out=docs/immagini
 mkdir -p "$out"
@@ -154,18 +154,10 @@ numbers="47 5 12 83 21 60 9 34 71 88 3 56 18 27 66 40 75 1 52 90"
 
 # The console on a laptop's screen, the hall's board full-screen on a
 # second one with the phones' page open, after the first numbers of a game
-# typed at the console; before them, the plan's details (Alt+D).
+# typed at the console.
 nightOptions="--web :18080"
 startNight -screen 0 1366x768x24 -screen 1 1280x720x24
 nightOptions=
-xdotool key alt+d
-xdotool keyup alt d
-xdotool search --sync --onlyvisible --name "^Piano dei premi" >/dev/null
-sleep 1
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-piano.png"
-xdotool key Escape
-xdotool keyup Escape
-sleep 1
 typeNumbers $numbers
 sleep 1
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-console.png"
@@ -186,6 +178,11 @@ typeNumbers 33
 sleep 1
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-uno-schermo-sala.png"
 stopNight
+
+# The plan's details with a cash pot split among the prizes, as its test
+# leaves them.
+NUMERELLA_SCREENSHOTS="$top/$out" QT_QPA_PLATFORM=offscreen \
+    "$top/build/release/tests/tst_console" planDialogFitsALaptop >/dev/null
 
 # The phones' page, 390x844, as the browser test leaves it: a game under
 # way, a card added by its player, a prize it won.

@@ -4,6 +4,7 @@
 #include "game/gamefile.h"
 #include "gamefixtures.h"
 #include "report/render.h"
+#include "report/translations.h"
 #include "report/run.h"
 #include "tabellone/consolewindow.h"
 #include "tabellone/eveningwindow.h"
@@ -50,6 +51,7 @@ private slots:
 
     void viewsFollowTheModel();
     void planDetailsMakeTheGamePlan();
+    void planDialogFitsALaptop();
     void potSplitToTheCent_data();
     void potSplitToTheCent();
     void tiesFromTheBag();
@@ -153,6 +155,40 @@ void TestConsole::planDetailsMakeTheGamePlan()
     std::swap(rows[0], rows[3]);
     PlanDialog surprising(rows, false);
     QVERIFY2(surprising.noticeLabel()->text().contains(QStringLiteral("mbo")), qPrintable(surprising.noticeLabel()->text()));
+}
+
+// The plan's details fit a laptop's screen with every category in view and
+// the cash pot filled in. With NUMERELLA_SCREENSHOTS set to a folder, the
+// dialog is saved there as the organiser sees it (tabellone-piano.png).
+void TestConsole::planDialogFitsALaptop()
+{
+    // The dialog's own buttons in Italian, as the program shows them.
+    report::installItalianTranslations(*qApp);
+    ConsoleWindow console;
+    PlanDialog dialog(console.planRows(), false);
+    QTableWidget *table = dialog.table();
+    // A family game played for money: the pot's shares, most to the tombola.
+    const char *const shares[] = {"10", "15", "15", "20", "40"};
+    for (int row = 0; row < 5; ++row)
+        table->item(row, PlanDialog::ShareColumn)->setText(QString::fromUtf8(shares[row]));
+    static_cast<QSpinBox *>(table->cellWidget(3, PlanDialog::AwardsColumn))->setValue(3);
+    static_cast<QComboBox *>(table->cellWidget(3, PlanDialog::TiesColumn))->setCurrentIndex(1);
+    dialog.cardsSoldField()->setValue(320);
+    dialog.priceField()->setText(QStringLiteral("1,50"));
+    dialog.splitPot();
+    QVERIFY2(dialog.noticeLabel()->text().startsWith(QStringLiteral("Montepremi di 480,00")),
+             qPrintable(dialog.noticeLabel()->text()));
+
+    const QSize room(1366, 768 - 40);
+    QVERIFY(dialog.minimumSizeHint().width() <= room.width());
+    QVERIFY(dialog.minimumSizeHint().height() <= room.height());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (int row = 0; row < table->rowCount(); ++row)
+        QVERIFY2(table->viewport()->rect().contains(table->visualItemRect(table->item(row, 0))), qPrintable(QString::number(row)));
+    const QString screenshots = qEnvironmentVariable("NUMERELLA_SCREENSHOTS");
+    if (!screenshots.isEmpty())
+        QVERIFY(dialog.grab().save(QDir(screenshots).filePath(QStringLiteral("tabellone-piano.png"))));
 }
 
 void TestConsole::potSplitToTheCent_data()
