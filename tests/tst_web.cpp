@@ -563,6 +563,13 @@ void TestWeb::adapterFollowsAGame()
     QVERIFY(card->inPlay);
     QVERIFY(!lookup(9));   // in the store, not in play
     QVERIFY(!lookup(4000));
+
+    // In an evening, a card not sold is void: the phones refuse it too.
+    setup.sold = game::CardSet::fromText(QStringLiteral("7"));
+    const game::Game evening(setup, game::storecards::readCards(store, setup.cards));
+    const CardLookup sold = storeCardLookup(evening);
+    QVERIFY(sold(7));
+    QVERIFY(!sold(8));
 }
 
 QTEST_MAIN(TestWeb)

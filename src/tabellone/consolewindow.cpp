@@ -671,7 +671,7 @@ void ConsoleWindow::showPlanRow(int row, const PlanRow &plan)
     item->setData(goodsRole, plan.line.goods);
     item->setData(valueRole, plan.line.valueCents);
     item->setCheckState(plan.played ? Qt::Checked : Qt::Unchecked);
-    // "Cinquina", "3 cinquine, spareggio", "Tombola: bicicletta, 150,00 €"
+    // "Cinquina", "3 × Cinquina, spareggio", "Tombola: Bicicletta, 150,00 euro"
     QString text = plan.line.awards == 1 ? game::prizeName(plan.line.prize)
                                          : tr("%1 × %2").arg(plan.line.awards).arg(game::prizeName(plan.line.prize));
     if (plan.line.ties == game::TieRule::Broken)

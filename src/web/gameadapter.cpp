@@ -63,6 +63,9 @@ CardLookup storeCardLookup(const game::Game &game)
         // of its table is one of a kind.
         if (card > std::numeric_limits<int>::max() || inPlay.indexOf(card) < 0)
             continue;
+        // An evening's cards not sold are void: no player holds one.
+        if (game.setup().sold && !game.setup().sold->contains(card))
+            continue;
         const int number = int(card);
         QStringList cells;
         cells.reserve(store::cellColumnCount);

@@ -20,9 +20,9 @@ HallSnapshot hallSnapshot(const game::Game &game, const QString &smorfia = {});
 // The key of a game for hallSnapshot: when it started.
 QString gameKey(const game::Game &game);
 
-// The cards in play as the store prints them, read once now, so that the
-// lookup answers from its own copy in any thread. Throws Failure when the
-// store cannot be read.
+// The cards in play as the store prints them (in an evening, only those
+// sold), read once now, so that the lookup answers from its own copy in any
+// thread. Throws Failure when the store cannot be read.
 CardLookup storeCardLookup(const game::Game &game);
 
 } // namespace web
