@@ -2,7 +2,7 @@
 #include "base/fonts.h"
 #include "game/evening.h"
 #include "game/gamefile.h"
-#include "gamefixtures.h"
+#include "consolefixture.h"
 #include "report/render.h"
 #include "report/translations.h"
 #include "report/run.h"
@@ -63,36 +63,22 @@ private slots:
     void webOptionRefusesNonsense();
 
 private:
-    QTemporaryDir m_config;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_previousFolder;
-    QStringList m_failures;
+    ConsoleFixture m_fixture;
 };
 
 void TestConsole::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    base::fonts::loadApplicationFonts();
-    QCoreApplication::setOrganizationName(QStringLiteral("NumerellaTest"));
-    widgets::setFailureSink([this](const QString &text) { m_failures.append(text); });
+    QVERIFY(m_fixture.setUp());
 }
 
 void TestConsole::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(writeFixtureStore(m_folder->filePath(QStringLiteral("Data.prm")), fixtureCards()));
-    m_previousFolder = QDir::currentPath();
-    QDir::setCurrent(m_folder->path());
-    QSettings().clear();
-    // No sound in the tests: the voice still makes its phrases, muted or not.
-    m_failures.clear();
+    QVERIFY(m_fixture.enterFolder());
 }
 
 void TestConsole::cleanup()
 {
-    QDir::setCurrent(m_previousFolder);
-    QSettings().clear();
+    m_fixture.leaveFolder();
 }
 
 // A game driven through the model alone, with no key pressed at the
@@ -273,10 +259,10 @@ void TestConsole::tiesFromTheBag()
     });
     QVERIFY(console.enterNumber(2));
     for (const char *refusal : {"Spareggio annullato", "due volte"}) {
-        m_failures.clear();
+        m_fixture.failures.clear();
         QVERIFY(!console.enterNumber(12));
-        QVERIFY2(m_failures.size() == 1 && m_failures.first().contains(QString::fromUtf8(refusal)),
-                 qPrintable(m_failures.join(u'|')));
+        QVERIFY2(m_fixture.failures.size() == 1 && m_fixture.failures.first().contains(QString::fromUtf8(refusal)),
+                 qPrintable(m_fixture.failures.join(u'|')));
         QCOMPARE(console.hallBoard()->state().game.numbers, QList<int>{2});
         QCOMPARE(game::GameFile::open(console.session()->file().path()).numbers().size(), 1);
     }
@@ -302,9 +288,9 @@ void TestConsole::eveningGamesAtTheConsole()
     setup.organiser = QStringLiteral("Parrocchia di San Rocco");
     setup.officer = QStringLiteral("Mario Rossi");
     setup.cardPriceCents = 200;
-    setup.storePath = m_folder->filePath(QStringLiteral("Data.prm"));
+    setup.storePath = m_fixture.filePath(QStringLiteral("Data.prm"));
     setup.printed = game::CardSet::fromText(QStringLiteral("7-9"));
-    const QString path = m_folder->filePath(QStringLiteral("serata.tombola"));
+    const QString path = m_fixture.filePath(QStringLiteral("serata.tombola"));
     {
         const std::unique_ptr<game::Evening> evening = game::Evening::create(path, setup);
         evening->sell(QStringLiteral("Anna"), game::CardRange{7, 8});
@@ -319,7 +305,7 @@ void TestConsole::eveningGamesAtTheConsole()
     window->noticeTable()->setItem(1, 0, new QTableWidgetItem(QStringLiteral("2 terno")));
 
     emit window->startGameRequested(path);
-    QVERIFY2(console.session(), qPrintable(m_failures.join(u'|')));
+    QVERIFY2(console.session(), qPrintable(m_fixture.failures.join(u'|')));
     QCOMPARE(console.model()->setup().number, 1);
     QCOMPARE(console.model()->setup().plan.text(), game::Plan::fromText(QStringLiteral("ambo, tombola")).text());
     QCOMPARE(console.hallBoard()->state().game.title, QStringLiteral("Tombola di San Rocco, partita 1"));
@@ -397,7 +383,7 @@ void TestConsole::phonesFollowTheConsole()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
-    QVERIFY2(console.startPhones(QStringLiteral("127.0.0.1:%1").arg(port)), qPrintable(m_failures.join(u'|')));
+    QVERIFY2(console.startPhones(QStringLiteral("127.0.0.1:%1").arg(port)), qPrintable(m_fixture.failures.join(u'|')));
     const QString url = console.joinUrl();
     QVERIFY(url.startsWith(QStringLiteral("http://127.0.0.1:")));
     QCOMPARE(console.hallBoard()->state().joinUrl, url);
@@ -428,9 +414,9 @@ void TestConsole::phonesFollowTheConsole()
     }
     QVERIFY(console.hallBoard()->state().joinUrl.isEmpty());
     // An address that is not this computer's is refused in words.
-    m_failures.clear();
+    m_fixture.failures.clear();
     QVERIFY(!console.startPhones(QStringLiteral("nonsense")));
-    QCOMPARE(m_failures.size(), 1);
+    QCOMPARE(m_fixture.failures.size(), 1);
     QVERIFY(console.phonesStatus()->text().startsWith(QStringLiteral("Chiuso")));
 }
 

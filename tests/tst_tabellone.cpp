@@ -1,5 +1,5 @@
 #include "game/gamefile.h"
-#include "gamefixtures.h"
+#include "consolefixture.h"
 #include "base/fonts.h"
 #include "tabellone/cardview.h"
 #include "tabellone/consolewindow.h"
@@ -140,38 +140,22 @@ private slots:
     void textsInTheCatalogue();
 
 private:
-    // CTest runs this executable twice at once (one and two screens): each
-    // run keeps its settings apart, or one run's clear() loses the other's
-    // record of the last game started from a folder.
-    QTemporaryDir m_config;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_previousFolder;
-    QStringList m_failures;
+    ConsoleFixture m_fixture;
 };
 
 void TestTabellone::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    base::fonts::loadApplicationFonts();
-    QCoreApplication::setOrganizationName(QStringLiteral("NumerellaTest"));
-    widgets::setFailureSink([this](const QString &text) { m_failures.append(text); });
+    QVERIFY(m_fixture.setUp());
 }
 
 void TestTabellone::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(writeFixtureStore(m_folder->filePath(QStringLiteral("Data.prm")), fixtureCards()));
-    m_previousFolder = QDir::currentPath();
-    QDir::setCurrent(m_folder->path());
-    QSettings().clear();
-    m_failures.clear();
+    QVERIFY(m_fixture.enterFolder());
 }
 
 void TestTabellone::cleanup()
 {
-    QDir::setCurrent(m_previousFolder);
-    QSettings().clear();
+    m_fixture.leaveFolder();
 }
 
 void TestTabellone::lastNumberIsAThirdOfTheScreen_data()
@@ -582,7 +566,7 @@ void TestTabellone::gameFromTheKeyboard()
         QTest::keyClicks(console.entryField(), QString::fromLatin1(number));
         QTest::keyClick(console.entryField(), Qt::Key_Return);
     }
-    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+    QVERIFY2(m_fixture.failures.isEmpty(), qPrintable(m_fixture.failures.join(u'\n')));
     QVERIFY(console.session());
     QCOMPARE(console.session()->game().draw().count(), 5);
     QVERIFY(!console.cardsInPlayField()->isEnabled());
@@ -595,8 +579,8 @@ void TestTabellone::gameFromTheKeyboard()
     // A number twice is refused and leaves the draw as it was.
     QTest::keyClicks(console.entryField(), QStringLiteral("26"));
     QTest::keyClick(console.entryField(), Qt::Key_Return);
-    QCOMPARE(m_failures.size(), 1);
-    QVERIFY(m_failures.first().contains(QStringLiteral("già stato estratto")));
+    QCOMPARE(m_fixture.failures.size(), 1);
+    QVERIFY(m_fixture.failures.first().contains(QStringLiteral("già stato estratto")));
     QCOMPARE(console.session()->game().draw().count(), 5);
     console.entryField()->clear();
 
@@ -622,7 +606,7 @@ void TestTabellone::gameFromTheKeyboard()
 
     console.drawRandom();
     QCOMPARE(console.session()->game().draw().count(), 16);
-    QVERIFY(m_failures.size() == 1);
+    QVERIFY(m_fixture.failures.size() == 1);
 
     const QString file = console.session()->file().path();
     console.newGame();
@@ -643,7 +627,7 @@ void TestTabellone::clickOnTheSmallBoard()
     // A drawn number does not answer a second click.
     QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(47).center());
     QCOMPARE(console.session()->game().draw().count(), 1);
-    QVERIFY(m_failures.isEmpty());
+    QVERIFY(m_fixture.failures.isEmpty());
 }
 
 void TestTabellone::checkingCards()
@@ -716,8 +700,8 @@ void TestTabellone::numberEntryRefusals()
             QTest::mouseClick(button, Qt::LeftButton);
         else
             QTest::keyClick(entry, Qt::Key_Return);
-        QCOMPARE(m_failures, QStringList{message});
-        m_failures.clear();
+        QCOMPARE(m_fixture.failures, QStringList{message});
+        m_fixture.failures.clear();
         QCOMPARE(entry->selectedText(), typed);
     }
     QVERIFY(!console.session());
@@ -726,7 +710,7 @@ void TestTabellone::numberEntryRefusals()
     // The next number typed replaces the refused one.
     QTest::keyClicks(entry, QStringLiteral("12"));
     QTest::keyClick(entry, Qt::Key_Return);
-    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+    QVERIFY2(m_fixture.failures.isEmpty(), qPrintable(m_fixture.failures.join(u'\n')));
     QCOMPARE(console.session()->game().draw().last(), 12);
 }
 
@@ -786,7 +770,7 @@ void TestTabellone::cardFieldFromTheKeyboard()
     QCOMPARE(console.cardField()->selectedText(), QStringLiteral("8"));
     QTest::keyClicks(console.cardField(), QStringLiteral("7"));
     QCOMPARE(console.cardField()->text(), QStringLiteral("7"));
-    QVERIFY(m_failures.isEmpty());
+    QVERIFY(m_fixture.failures.isEmpty());
     QCOMPARE(console.session()->file().verifications().size(), 3);
 }
 
@@ -816,7 +800,7 @@ void TestTabellone::cardFieldRefusals()
 
     console.cardField()->setText(typed);
     QTest::keyClick(console.cardField(), Qt::Key_Return);
-    QCOMPARE(m_failures, QStringList{message});
+    QCOMPARE(m_fixture.failures, QStringList{message});
     QCOMPARE(console.session()->file().verifications().size(), 1);
     QCOMPARE(console.cardField()->selectedText(), typed);
 }
@@ -884,7 +868,7 @@ void TestTabellone::resumeOfferTakesNoKeys()
         QCOMPARE(game::GameFile::open(newer).numbers().size(), 3);
         console.newGame();
     }
-    QVERIFY(m_failures.isEmpty());
+    QVERIFY(m_fixture.failures.isEmpty());
 
     ConsoleWindow console;
     console.show();
@@ -932,7 +916,7 @@ void TestTabellone::resumeOnlyFromItsFolder()
     ConsoleWindow there;
     QVERIFY(!there.offerResume());
     QVERIFY(!there.resumeBar()->isVisibleTo(&there));
-    QVERIFY(m_failures.isEmpty());
+    QVERIFY(m_fixture.failures.isEmpty());
 }
 
 void TestTabellone::drawnCountInWords_data()
@@ -1087,7 +1071,7 @@ void TestTabellone::boardOverTheConsole()
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_C, Qt::AltModifier);
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
     }
-    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+    QVERIFY2(m_fixture.failures.isEmpty(), qPrintable(m_fixture.failures.join(u'\n')));
     QCOMPARE(hall->state().game.numbers, (QList<int>{12, 45}));
     QVERIFY(hall->isVisible());
 
@@ -1123,7 +1107,7 @@ void TestTabellone::boardOnItsOwnScreen()
 
     typeInto(QGuiApplication::focusWindow(), QStringLiteral("12"));
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
-    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+    QVERIFY2(m_fixture.failures.isEmpty(), qPrintable(m_fixture.failures.join(u'\n')));
     QCOMPARE(hall->state().game.numbers, QList<int>{12});
     QVERIFY(hall->isVisible());
     // The copy at the console has the shape of the hall's screen.
