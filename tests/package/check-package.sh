@@ -64,6 +64,13 @@ echo "$depends" | grep -q -- '-dev\|asan\|ubsan' && fail "build-only dependency 
 # Each dependency is a Debian 12 package at a version this machine has.
 echo "$depends" | tr ',' '\n' | while read -r name relation; do
     installed=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) || fail "$name is no installed package"
+    if [ -z "$installed" ]; then
+        # A virtual package, such as the ABI a Qt library provides: the
+        # version that an installed package provides it at.
+        installed=$(dpkg-query -W -f='${Provides}\n' | tr ',' '\n' \
+            | sed -n "s/^ *$name (= \(.*\))\$/\1/p" | head -n 1)
+        [ -n "$installed" ] || fail "$name is provided by no installed package"
+    fi
     if [ -n "$relation" ]; then
         operator=$(echo "$relation" | sed 's/^(\([<>=]*\) .*/\1/')
         version=$(echo "$relation" | sed 's/^([<>=]* \(.*\))$/\1/')
