@@ -428,7 +428,12 @@ void TestGameTool::verbaleWithTheStoreElsewhere()
     const QString moved = elsewhere.filePath(QStringLiteral("archivio.prm"));
     QVERIFY(QFile::rename(stick.filePath(QStringLiteral("Data.prm")), moved));
     const QString again = stick.filePath(QStringLiteral("di-nuovo.pdf"));
-    QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--partita"), copied, QStringLiteral("--pdf"), again}).exitCode, 1);
+    const Result missing = tool({QStringLiteral("verbale"), QStringLiteral("--partita"), copied, QStringLiteral("--pdf"), again});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains(QStringLiteral("non si trova, né accanto al file della partita: il verbale si fa solo con "
+                                                 "l'archivio con cui si è giocato; rimettetelo al suo posto o indicatelo "
+                                                 "con --store FILE")),
+             qPrintable(missing.err));
     QCOMPARE(tool({QStringLiteral("verbale"), QStringLiteral("--partita"), copied, QStringLiteral("--store"), moved,
                    QStringLiteral("--pdf"), again}).exitCode, 0);
     QList<FixtureCard> other = fixtureCards();

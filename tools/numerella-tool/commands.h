@@ -21,6 +21,14 @@ struct Command
     int (*run)(const QStringList &arguments);
 };
 
+// Why a verbale is not written without the store its game was played with,
+// and what to do: the words of every command that writes one.
+inline QString verbaleWithoutStore()
+{
+    return QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato; rimettetelo al suo posto o "
+                          "indicatelo con --store FILE");
+}
+
 // Qt 6 takes the local 8-bit encoding to be UTF-8, which the accented
 // Italian messages need.
 inline void printOut(const QString &text)

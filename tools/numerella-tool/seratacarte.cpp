@@ -74,9 +74,9 @@ int runSerataPaper(const QString &action, const QString &path, const SerataOptio
         if (!store.isEmpty())
             inputs.append(store);
         const QString withoutStore =
-            (action == u"ricevute" ? QStringLiteral("le ricevute non si possono scrivere senza l'archivio con cui si è giocato")
-                                   : QStringLiteral("il verbale si fa solo con l'archivio con cui si è giocato"))
-            + QStringLiteral("; rimettetelo al suo posto o indicatelo con --store FILE");
+            action == u"ricevute" ? QStringLiteral("le ricevute non si possono scrivere senza l'archivio con cui si è "
+                                                   "giocato; rimettetelo al suo posto o indicatelo con --store FILE")
+                                  : verbaleWithoutStore();
         const auto games = [&] {
             return number > 0 ? QList<game::VerbaleData>{game::verbaleData(*game::Session::read(path, number, store, withoutStore))}
                               : game::eveningVerbaleData(path, store, withoutStore);

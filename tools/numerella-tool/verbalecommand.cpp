@@ -92,7 +92,7 @@ int runVerbaleCommand(const QStringList &arguments)
 
     try {
         base::fonts::loadApplicationFonts();
-        const std::unique_ptr<game::Session> session = game::Session::read(game, number, store);
+        const std::unique_ptr<game::Session> session = game::Session::read(game, number, store, verbaleWithoutStore());
         const auto rows = std::make_shared<const sheets::VerbaleRows>(game::verbaleData(*session));
         const std::unique_ptr<report::ReportRun> run = sheets::verbaleSheetRuns(rows)();
         // The verbale never takes the place of the game file or the store it reports on.
