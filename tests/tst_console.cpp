@@ -327,6 +327,19 @@ void TestConsole::eveningGamesAtTheConsole()
     emit window->resumeGameRequested(path, 1);
     QCOMPARE(console.model()->setup().number, 1);
     QCOMPARE(console.hallBoard()->state().game.numbers, QList<int>{2});
+
+    // With the store taken away, no game of the evening starts, and the
+    // organiser is told why and what to do.
+    console.newGame();
+    QVERIFY(QFile::rename(m_fixture.filePath(QStringLiteral("Data.prm")), m_fixture.filePath(QStringLiteral("via.prm"))));
+    m_fixture.failures.clear();
+    emit window->startGameRequested(path);
+    QVERIFY(!console.session());
+    QCOMPARE(m_fixture.failures.size(), 1);
+    QVERIFY2(m_fixture.failures.first().contains(QStringLiteral("non si trova"))
+                 && m_fixture.failures.first().contains(QStringLiteral("si gioca solo con il suo archivio; rimettetelo al suo posto")),
+             qPrintable(m_fixture.failures.first()));
+    QCOMPARE(window->gamesTable()->rowCount(), 2);
 }
 
 // Each number is said after the board shows it, with its smorfia name when

@@ -69,7 +69,8 @@ NextGame nextGame(const Evening &evening, const QString &eveningPath, const Plan
 {
     NextGame next{evening.gameSetup(plan, sixBlocks, started), {}};
     next.setup.storePath = locateStore(next.setup, eveningPath, {},
-                                       QStringLiteral("la partita non si può cominciare con un altro archivio"));
+                                       QStringLiteral("una partita della serata si gioca solo con il suo archivio; "
+                                                      "rimettetelo al suo posto"));
     next.cards = storecards::readCards(next.setup.storePath, next.setup.cards);
     return next;
 }
