@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace report;
 
 class TestCardSheet : public QObject
@@ -655,6 +657,10 @@ void TestCardSheet::sponsorFileBesideTheStore_data()
     QTest::newRow("three logos of three kinds") << three << QString();
     QTest::newRow("no file: no sponsor") << QByteArray() << QString();
     QTest::newRow("damaged file") << QByteArray(R"({"sponsor":[{"nome":)") << "Il file degli sponsor";
+    // Where the file should be: a pipe would hold the reader for good, a
+    // folder is no file; each is refused by name.
+    QTest::newRow("a pipe in its place") << QByteArray("<fifo>") << "Il file degli sponsor";
+    QTest::newRow("a folder in its place") << QByteArray("<folder>") << "Il file degli sponsor";
     QTest::newRow("missing logo")
         << QByteArray(R"({"sponsor":[{"nome":"Bar","logo":"manca.png","attivita":"Bar"}]})")
         << "Impossibile leggere il logo";
@@ -681,8 +687,13 @@ void TestCardSheet::sponsorFileBesideTheStore()
     QVERIFY(svg.open(QIODevice::WriteOnly));
     svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="10"><rect width="40" height="10" fill="blue"/></svg>)");
     svg.close();
-    if (!json.isEmpty()) {
-        QFile file(folder.filePath(QStringLiteral("sponsor.json")));
+    const QString sponsorFile = folder.filePath(QStringLiteral("sponsor.json"));
+    if (json == "<fifo>") {
+        QCOMPARE(::mkfifo(QFile::encodeName(sponsorFile).constData(), 0600), 0);
+    } else if (json == "<folder>") {
+        QVERIFY(QDir().mkdir(sponsorFile));
+    } else if (!json.isEmpty()) {
+        QFile file(sponsorFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(json);
     }

@@ -1,6 +1,7 @@
 #include "sheets/sponsors.h"
 
 #include "base/failure.h"
+#include "base/inputfile.h"
 #include "base/outputfile.h"
 #include "report/textshaper.h"
 
@@ -24,6 +25,9 @@ namespace {
 // large-print card, where the box is twice as large, at 300.
 constexpr qreal logoDotsPerMm = 600 / 25.4;
 constexpr qreal smallestPoints = 5;
+// The sponsors' file lists names, lines and logo files: even a placemat of
+// dozens of shops is a few kilobytes.
+constexpr qint64 largestSponsorFile = 1024 * 1024;
 
 const char *const keyName = "nome";
 const char *const keyLogo = "logo";
@@ -196,14 +200,13 @@ SponsorPlan loadSponsorPlan(const QString &storePath)
     SponsorPlan plan;
     plan.folder = eventFolder(storePath);
     const QString path = QDir(plan.folder).filePath(QString::fromLatin1(sponsorFileName));
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return plan;
     const QString shown = QDir::toNativeSeparators(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Impossibile leggere '%1': %2").arg(shown, file.errorString()));
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(base::readSmallFile(path, largestSponsorFile, QStringLiteral("il file degli sponsor")),
+                                &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         throw Failure(QStringLiteral("Il file degli sponsor '%1' è danneggiato: %2")
                           .arg(shown, error.errorString()));

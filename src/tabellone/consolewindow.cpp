@@ -242,8 +242,8 @@ ConsoleWindow::ConsoleWindow(QWidget *parent)
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ConsoleWindow::screenRemoved);
     connectModel();
     loadVoiceSettings();
+    // The model takes the fields' setup and says so: every view is drawn.
     setupEdited();
-    refresh();
     m_entry->setFocus();
 }
 
@@ -379,15 +379,14 @@ QWidget *ConsoleWindow::makeSetupBox()
 
     m_prizes = new QListWidget(box);
     m_prizes->setDragDropMode(QAbstractItemView::InternalMove);
+    QList<PlanRow> rows;
     for (game::Prize prize : game::allPrizes) {
-        auto *item = new QListWidgetItem(game::prizeName(prize), m_prizes);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(prize == game::Prize::Tombolino ? Qt::Unchecked : Qt::Checked);
         PlanRow row;
-        row.played = item->checkState() == Qt::Checked;
+        row.played = prize != game::Prize::Tombolino;
         row.line.prize = prize;
-        showPlanRow(m_prizes->count() - 1, row);
+        rows.append(row);
     }
+    listPlanRows(rows);
     m_prizes->setMaximumHeight(m_prizes->sizeHintForRow(0) * 7);
     // The prize in play shown before the first number follows the list.
     connect(m_prizes, &QListWidget::itemChanged, this, &ConsoleWindow::setupEdited);
@@ -687,17 +686,20 @@ void ConsoleWindow::showPlanRow(int row, const PlanRow &plan)
     item->setToolTip(text);
 }
 
+void ConsoleWindow::listPlanRows(const QList<PlanRow> &rows)
+{
+    const QSignalBlocker quiet(m_prizes);
+    m_prizes->clear();
+    for (const PlanRow &row : rows) {
+        auto *item = new QListWidgetItem(m_prizes);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        showPlanRow(m_prizes->count() - 1, row);
+    }
+}
+
 void ConsoleWindow::setPlanRows(const QList<PlanRow> &rows, bool repeatWins)
 {
-    {
-        const QSignalBlocker quiet(m_prizes);
-        m_prizes->clear();
-        for (const PlanRow &row : rows) {
-            auto *item = new QListWidgetItem(m_prizes);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            showPlanRow(m_prizes->count() - 1, row);
-        }
-    }
+    listPlanRows(rows);
     m_repeatWins = repeatWins;
     setupEdited();
 }
@@ -775,13 +777,7 @@ void ConsoleWindow::fieldsFromSetup(const game::GameSetup &setup)
         if (setup.plan.lineOf(row.line.prize) < 0)
             rows.append(PlanRow{false, row.line});
     }
-    const QSignalBlocker quietPrizes(m_prizes);
-    m_prizes->clear();
-    for (const PlanRow &row : rows) {
-        auto *item = new QListWidgetItem(m_prizes);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        showPlanRow(m_prizes->count() - 1, row);
-    }
+    listPlanRows(rows);
     m_repeatWins = setup.plan.repeatWins;
 }
 
@@ -1278,21 +1274,37 @@ void ConsoleWindow::refresh()
 
 void ConsoleWindow::loadVoiceSettings()
 {
+    // The fields take what was chosen last time without a word: their
+    // handlers would write it back and load the smorfia once each.
     const QSettings settings;
-    m_voiceOn->setChecked(settings.value(voiceOnKey(), true).toBool());
+    {
+        const QSignalBlocker quietVoice(m_voiceOn);
+        const QSignalBlocker quietRate(m_rate);
+        const QSignalBlocker quietVolume(m_volume);
+        const QSignalBlocker quietBoard(m_smorfiaOnBoard);
+        const QSignalBlocker quietSmorfia(m_smorfiaChoice);
+        m_voiceOn->setChecked(settings.value(voiceOnKey(), true).toBool());
+        m_rate->setValue(settings.value(rateKey(), voice::normalRate).toInt());
+        m_volume->setValue(settings.value(volumeKey(), 100).toInt());
+        m_smorfiaOnBoard->setChecked(settings.value(smorfiaOnBoardKey(), true).toBool());
+        m_smorfiaChoice->setCurrentIndex(qMax(0, m_smorfiaChoice->findData(settings.value(smorfiaKey()).toString())));
+    }
     m_caller->setMuted(!m_voiceOn->isChecked());
-    m_rate->setValue(settings.value(rateKey(), voice::normalRate).toInt());
-    m_volume->setValue(settings.value(volumeKey(), 100).toInt());
-    m_smorfiaOnBoard->setChecked(settings.value(smorfiaOnBoardKey(), true).toBool());
-    const int smorfia = m_smorfiaChoice->findData(settings.value(smorfiaKey()).toString());
-    m_smorfiaChoice->setCurrentIndex(qMax(0, smorfia));
-    chooseSmorfia();
+    m_caller->setRate(m_rate->value());
+    m_caller->setVolume(m_volume->value() / 100.0);
+    loadSmorfia();
 }
 
 void ConsoleWindow::chooseSmorfia()
 {
+    QSettings().setValue(smorfiaKey(), m_smorfiaChoice->currentData().toString());
+    loadSmorfia();
+    refresh();
+}
+
+void ConsoleWindow::loadSmorfia()
+{
     const QString key = m_smorfiaChoice->currentData().toString();
-    QSettings().setValue(smorfiaKey(), key);
     m_smorfia.reset();
     m_smorfiaPath->clear();
     if (const std::optional<voice::SmorfiaKind> kind = voice::smorfiaFromKey(key)) {
@@ -1304,7 +1316,6 @@ void ConsoleWindow::chooseSmorfia()
         }
     }
     m_caller->setSmorfia(m_smorfia);
-    refresh();
 }
 
 void ConsoleWindow::setVoiceOn(bool on)
@@ -1325,17 +1336,13 @@ bool ConsoleWindow::startPhones(const QString &address)
         const web::ListenAddress where = web::parseListenAddress(address.trimmed());
         if (!m_phones) {
             m_phones = new web::PhoneService([](int) { return std::optional<web::CardView>(); }, this);
-            connect(m_phones, &web::PhoneService::followersChanged, this, [this](int count) {
-                m_phonesStatus->setText(tr("Aperto su %1\n%2").arg(m_phones->joinUrl(),
-                                        game::countText(count, tr("1 telefono collegato"),
-                                                        tr("%1 telefoni collegati"), tr("nessun telefono collegato"))));
-            });
+            connect(m_phones, &web::PhoneService::followersChanged, this, &ConsoleWindow::showPhonesOpen);
         }
         m_phones->start(where);
         QSettings().setValue(phonesAddressKey(), address.trimmed());
     });
     if (done) {
-        m_phonesStatus->setText(tr("Aperto su %1\nnessun telefono collegato").arg(m_phones->joinUrl()));
+        showPhonesOpen(0);
         m_phonesButton->setText(tr("&Chiudi ai telefoni"));
         phoneCards();
         publishNowToPhones();
@@ -1344,6 +1351,16 @@ bool ConsoleWindow::startPhones(const QString &address)
     }
     refresh();
     return done;
+}
+
+void ConsoleWindow::showPhonesOpen(int followers)
+{
+    if (!m_phones->isListening())
+        return;
+    m_phonesStatus->setText(tr("Aperto su %1\n%2").arg(m_phones->joinUrl(),
+                                                      game::countText(followers, tr("1 telefono collegato"),
+                                                                      tr("%1 telefoni collegati"),
+                                                                      tr("nessun telefono collegato"))));
 }
 
 void ConsoleWindow::stopPhones()
@@ -1421,7 +1438,7 @@ bool ConsoleWindow::startEveningGame(const QString &eveningPath)
         game::Plan plan = planOfRows(planRows(), m_repeatWins);
         if (m_evening && m_evening->evening()) {
             // The games played so far, as the file has them now.
-            const int next = game::Evening::open(eveningPath, game::GameFile::Access::ReadOnly)->gameCount();
+            const int next = game::GameFile::open(eveningPath, game::GameFile::Access::ReadOnly).gameCount();
             const QList<game::Plan> plans = m_evening->noticePlans();
             if (next < plans.size())
                 plan = plans.at(next);

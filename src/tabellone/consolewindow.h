@@ -161,15 +161,18 @@ private:
     game::GameSetup setupFromFields(bool strict) const;
     void setupEdited();
     void fieldsFromSetup(const game::GameSetup &setup);
-    QList<game::Prize> listedPrizes() const;
     void showPlanRow(int row, const PlanRow &plan);
+    // The prize list made again of rows, without a word to its observers.
+    void listPlanRows(const QList<PlanRow> &rows);
     QList<int> tieBreakNumbers(const game::TieBreakRequest &request);
     void loadVoiceSettings();
     void chooseSmorfia();
+    void loadSmorfia();
     QString smorfiaName(int number) const;
     void publishToPhones();
     void publishNowToPhones();
     void phoneCards();
+    void showPhonesOpen(int followers);
     void chooseStore();
     void chooseGameFile();
     void chooseGameToResume();
@@ -215,7 +218,6 @@ private:
     QTabWidget *m_sideTabs = nullptr;
 
     voice::Caller *m_caller = nullptr;
-    std::optional<voice::SmorfiaKind> m_smorfiaKind;
     std::optional<voice::SmorfiaList> m_smorfia;
     QCheckBox *m_voiceOn = nullptr;
     QComboBox *m_smorfiaChoice = nullptr;

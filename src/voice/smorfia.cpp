@@ -1,6 +1,7 @@
 #include "voice/smorfia.h"
 
 #include "base/failure.h"
+#include "base/inputfile.h"
 #include "base/outputfile.h"
 
 #include <QDir>
@@ -8,17 +9,10 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QList>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // A static library's resource initialiser is dropped by the linker unless
 // something refers to it.
@@ -37,56 +31,6 @@ constexpr int shownErrors = 10;
 // A real list is a few kilobytes: a larger file is not one, and reading it
 // whole would hold the program (a sparse file of gigabytes reads as zeros).
 constexpr qint64 largestSmorfiaFile = 1024 * 1024;
-
-QString readFailure(const QString &path, int error)
-{
-    return QStringLiteral("Impossibile leggere la smorfia %1: %2")
-        .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
-}
-
-// The organiser's file, read only when it is a plain file of a list's
-// size. Opened without waiting: a FIFO would hold the open until someone
-// wrote to it, and it is refused as soon as it is seen for what it is.
-QByteArray readSmorfiaFile(const QString &path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        throw Failure(readFailure(path, errno));
-    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
-    struct stat info{};
-    if (::fstat(descriptor, &info) != 0)
-        throw Failure(readFailure(path, errno));
-    if (!S_ISREG(info.st_mode))
-        throw Failure(QStringLiteral("La smorfia %1 non è un file di testo: è %2. Serve un file con una riga "
-                                     "per numero.")
-                          .arg(QDir::toNativeSeparators(path),
-                               S_ISDIR(info.st_mode)    ? QStringLiteral("una cartella")
-                               : S_ISFIFO(info.st_mode) ? QStringLiteral("una pipe (FIFO)")
-                                                        : QStringLiteral("un file speciale")));
-    const QString tooLarge = QStringLiteral("La smorfia %1 è troppo grande per essere una smorfia: una lista "
-                                            "di 90 nomi è di pochi kilobyte, se ne leggono al massimo %2 MiB.")
-                                 .arg(QDir::toNativeSeparators(path))
-                                 .arg(largestSmorfiaFile / (1024 * 1024));
-    if (info.st_size > largestSmorfiaFile)
-        throw Failure(tooLarge);
-    // One byte past the limit tells a file that grew since it was looked at.
-    QByteArray content(largestSmorfiaFile + 1, Qt::Uninitialized);
-    qint64 filled = 0;
-    while (filled < content.size()) {
-        const ssize_t got = ::read(descriptor, content.data() + filled, size_t(content.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw Failure(readFailure(path, errno));
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    if (filled > largestSmorfiaFile)
-        throw Failure(tooLarge);
-    content.truncate(filled);
-    return content;
-}
 
 } // namespace
 
@@ -200,7 +144,7 @@ SmorfiaList loadSmorfia(SmorfiaKind kind)
         base::writeOutputFile(path, [&builtIn](QIODevice &out) { return out.write(builtIn) == builtIn.size(); },
                               {}, false);
     }
-    return parseSmorfia(readSmorfiaFile(path), path);
+    return parseSmorfia(base::readSmallFile(path, largestSmorfiaFile, QStringLiteral("la smorfia")), path);
 }
 
 } // namespace voice
