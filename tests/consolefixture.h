@@ -2,6 +2,8 @@
 
 #include "base/fonts.h"
 #include "gamefixtures.h"
+#include "tabellone/consolewindow.h"
+#include "tabellone/messagebar.h"
 #include "widgets/failurereport.h"
 
 #include <QCoreApplication>
@@ -14,7 +16,7 @@
 
 // What the console's tests share: settings of their own, a working folder
 // with the three fixture cards for each test function, and the failures the
-// console reports, kept instead of shown.
+// console reports (in its bar, or in a box), kept as they are shown.
 class ConsoleFixture
 {
 public:
@@ -50,6 +52,13 @@ public:
     {
         QDir::setCurrent(m_previousFolder);
         QSettings().clear();
+    }
+
+    // What a console says in its bar goes with the failures reported.
+    void watch(const tabellone::ConsoleWindow &console)
+    {
+        QObject::connect(console.messageBar(), &tabellone::MessageBar::messageShown,
+                         console.messageBar(), [this](const QString &text) { failures.append(text); });
     }
 
     QString filePath(const QString &name) const { return m_folder->filePath(name); }

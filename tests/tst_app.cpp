@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "widgets/guardedapplication.h"
 #include "app/cartelle.h"
 #include "base/fonts.h"
 #include "report/run.h"
@@ -774,7 +774,7 @@ int main(int argc, char *argv[])
     char *programArguments[] = {argv[0], reverse, titleOption, title, geometryOption, geometry,
                                 nullptr};
     int programArgumentCount = 6;
-    Application application(programArgumentCount, programArguments);
+    widgets::Application application(programArgumentCount, programArguments);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
     TestApp test;
     return QTest::qExec(&test, argc, argv);

@@ -87,6 +87,7 @@ void TestConsole::cleanup()
 void TestConsole::viewsFollowTheModel()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.setConfirm([](const QString &) { return true; });
     game::GameModel *model = console.model();
     auto check = [&] {
@@ -115,6 +116,7 @@ void TestConsole::viewsFollowTheModel()
 void TestConsole::planDetailsMakeTheGamePlan()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     PlanDialog dialog(console.planRows(), false);
     QTableWidget *table = dialog.table();
     // Rows in the console's order: ambo, terno, quaterna, cinquina, tombola, tombolino.
@@ -151,6 +153,7 @@ void TestConsole::planDialogFitsALaptop()
     // The dialog's own buttons in Italian, as the program shows them.
     report::installItalianTranslations(*qApp);
     ConsoleWindow console;
+    m_fixture.watch(console);
     PlanDialog dialog(console.planRows(), false);
     QTableWidget *table = dialog.table();
     // A family game played for money: the pot's shares, most to the tombola.
@@ -246,6 +249,7 @@ void TestConsole::potSplitToTheCent()
 void TestConsole::tiesFromTheBag()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     QList<PlanRow> rows;
     for (const game::PlanLine &line : game::Plan::fromText(QStringLiteral("ambo spareggio, tombola")).lines)
         rows.append(PlanRow{true, line});
@@ -297,6 +301,7 @@ void TestConsole::eveningGamesAtTheConsole()
         evening->closeSales();
     }
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.setConfirm([](const QString &) { return true; });
     EveningWindow *window = console.eveningWindow();
     QVERIFY(window->openEvening(path));
@@ -311,7 +316,6 @@ void TestConsole::eveningGamesAtTheConsole()
     QCOMPARE(console.hallBoard()->state().game.title, QStringLiteral("Tombola di San Rocco, partita 1"));
     QVERIFY(console.enterNumber(2));
     console.cardField()->setText(QStringLiteral("9"));
-    console.setShowDialogs(false);
     console.checkCard();
     QVERIFY2(console.lastVerdict().contains(QStringLiteral("non venduta")), qPrintable(console.lastVerdict()));
 
@@ -347,6 +351,7 @@ void TestConsole::eveningGamesAtTheConsole()
 void TestConsole::voiceFollowsTheBoard()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.setConfirm([](const QString &) { return true; });
     console.setVoiceOn(true);
     auto *smorfia = console.findChild<QComboBox *>(QStringLiteral("smorfiaChoice"));
@@ -388,6 +393,7 @@ void TestConsole::voiceFollowsTheBoard()
 void TestConsole::phonesFollowTheConsole()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     QVERIFY(console.joinUrl().isEmpty());
     // A port free now: the organiser always names one.
     quint16 port = 0;
@@ -423,6 +429,7 @@ void TestConsole::phonesFollowTheConsole()
     {
         // A console closed with the page open shuts it down with it.
         ConsoleWindow open;
+        m_fixture.watch(open);
         QVERIFY(open.startPhones(QStringLiteral("127.0.0.1:%1").arg(port)));
     }
     QVERIFY(console.hallBoard()->state().joinUrl.isEmpty());
@@ -437,6 +444,7 @@ void TestConsole::phonesFollowTheConsole()
 void TestConsole::largePrintOfACheckedCard()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     QVERIFY(console.enterNumber(2));
     // The runs read the store through their factory, which outlives them.
     const report::RunFactory runs = console.largeCardRuns(8);

@@ -557,6 +557,7 @@ void TestTabellone::countCaptionInWords()
 void TestTabellone::gameFromTheKeyboard()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.setConfirm([](const QString &) { return true; });
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
@@ -595,8 +596,9 @@ void TestTabellone::gameFromTheKeyboard()
     QCOMPARE(console.session()->game().draw().count(), 4);
     QCOMPARE(console.hallBoard()->state().game.prize, QStringLiteral("Cinquina"));
 
-    // Typing digits anywhere reaches the entry field.
-    QTest::keyClicks(&console, QStringLiteral("80"));
+    // After the undo the keyboard is back at the number field.
+    QCOMPARE(QApplication::focusWidget(), console.entryField());
+    QTest::keyClicks(console.entryField(), QStringLiteral("80"));
     QTest::keyClick(console.entryField(), Qt::Key_Enter);
     for (int number : {17, 29, 44, 58, 90, 2, 12, 36, 54, 85})
         QVERIFY(console.enterNumber(number));
@@ -606,7 +608,7 @@ void TestTabellone::gameFromTheKeyboard()
 
     console.drawRandom();
     QCOMPARE(console.session()->game().draw().count(), 16);
-    QVERIFY(m_fixture.failures.size() == 1);
+    QCOMPARE(m_fixture.failures.size(), 1);
 
     const QString file = console.session()->file().path();
     console.newGame();
@@ -618,6 +620,7 @@ void TestTabellone::gameFromTheKeyboard()
 void TestTabellone::clickOnTheSmallBoard()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     SmallBoard *board = console.smallBoard();
@@ -633,10 +636,11 @@ void TestTabellone::clickOnTheSmallBoard()
 void TestTabellone::checkingCards()
 {
     ConsoleWindow console;
-    console.setShowDialogs(false);
+    m_fixture.watch(console);
     console.cardsInPlayField()->setText(QStringLiteral("7-8"));
     console.checkCard();
-    QVERIFY(console.lastVerdict().contains(QStringLiteral("non è ancora cominciata")));
+    QCOMPARE(console.messageBar()->message(),
+             QStringLiteral("La partita non è ancora cominciata: nessun numero estratto."));
     for (int number : {9, 26})
         QVERIFY(console.enterNumber(number));
 
@@ -680,6 +684,7 @@ void TestTabellone::numberEntryRefusals()
     QFETCH(bool, pasted);
     QFETCH(QString, message);
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.show();
     console.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&console));
@@ -715,10 +720,12 @@ void TestTabellone::numberEntryRefusals()
 }
 
 // Alt+C reaches the card field from the number field; a card typed there
-// replaces the last one, Enter checks it, Esc comes back to the numbers.
+// replaces the last one, Enter checks it and the verdict shows inside the
+// console. The keyboard stays with the claims until Alt+N.
 void TestTabellone::cardFieldFromTheKeyboard()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.cardsInPlayField()->setText(QStringLiteral("7-9"));
     console.show();
     console.activateWindow();
@@ -730,48 +737,52 @@ void TestTabellone::cardFieldFromTheKeyboard()
     QCOMPARE(console.session()->game().draw().count(), 2);
     QCOMPARE(console.focusWidget(), console.entryField());
 
-    // Checks a card from wherever the focus is, as the organiser would: the
-    // verdict's title and its big line.
+    // Checks a card as the organiser would, with the keys alone: the
+    // verdict's big line, as the console shows it.
     auto check = [&console](const QString &card) -> QString {
-        QTest::keyClick(&console, Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_C, Qt::AltModifier);
         if (QApplication::focusWidget() != console.cardField())
             return QStringLiteral("the card field has no focus");
         if (console.cardField()->selectedText() != console.cardField()->text())
             return QStringLiteral("the card field's text is not selected");
-        QTest::keyClicks(console.cardField(), card);
-        QTest::keyClick(console.cardField(), Qt::Key_Return);
-        auto *dialog = console.findChild<QDialog *>(QStringLiteral("verdictDialog"));
-        if (!dialog || !dialog->isVisible())
+        typeInto(QGuiApplication::focusWindow(), card);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        auto *line = console.findChild<QLabel *>(QStringLiteral("verdictLine"));
+        if (!line || !line->isVisible())
             return QStringLiteral("no verdict shown");
-        const QString shown = dialog->windowTitle() + QStringLiteral(": ")
-                              + dialog->findChild<QLabel *>(QStringLiteral("verdictLine"))->text();
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        if (!QTest::qWaitFor([dialog = QPointer<QDialog>(dialog)] { return dialog.isNull(); }))
-            return QStringLiteral("the verdict stays open");
-        return shown;
+        if (QApplication::focusWidget() != console.cardField() || !console.cardField()->hasSelectedText())
+            return QStringLiteral("the next card's digits would not replace this one");
+        return line->text();
     };
     // The ambo went with the 26: the terno is in play, and the verdict's
     // line says which prize it judged.
     console.checkPrizeField()->setCurrentIndex(console.checkPrizeField()->findText(QStringLiteral("Terno")));
     const QString terno = QStringLiteral("Terno – Non valida: alla seconda riga manca ancora un numero tra 41, 65 e 80");
-    QCOMPARE(check(QStringLiteral("8")), QStringLiteral("Verifica della cartella 8: ") + terno);
-    QVERIFY(QTest::qWaitFor([&console] { return QApplication::focusWidget() == console.entryField(); }));
+    QCOMPARE(check(QStringLiteral("8")), terno);
     // "9" after "8" is card 9, not 89.
-    QCOMPARE(check(QStringLiteral("9")), QStringLiteral("Verifica della cartella 9: ") + terno);
-    // Unnamed, the prize judged is the one a player would claim now: the
-    // ambo the last number gave, shared by cards 8 and 9.
+    QCOMPARE(check(QStringLiteral("9")), terno);
+    // By default, what the card has won: the ambo the last number gave,
+    // shared by cards 8 and 9.
     console.checkPrizeField()->setCurrentIndex(0);
-    QCOMPARE(check(QStringLiteral("8")), QStringLiteral("Verifica della cartella 8: Ambo valido sulla seconda riga, "
-                                                        "completato con il 26 (estrazione n. 2), diviso con la cartella 9"));
+    QCOMPARE(check(QStringLiteral("8")), QStringLiteral("Ambo valido sulla seconda riga, completato con il 26 "
+                                                        "(estrazione n. 2), diviso con la cartella 9"));
 
-    // A click in the field selects it too, so a new card replaces "8".
+    QVERIFY(m_fixture.failures.isEmpty());
+    QCOMPARE(console.session()->file().verifications().size(), 3);
+
+    // Alt+N goes back to the numbers.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), console.entryField());
+    typeInto(QGuiApplication::focusWindow(), QStringLiteral("41"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QCOMPARE(console.session()->game().draw().last(), 41);
+
+    // A click in the card field selects it too, so a new card replaces "8".
     QTest::mouseClick(console.cardField(), Qt::LeftButton, {}, QPoint(4, console.cardField()->height() / 2));
     QCOMPARE(QApplication::focusWidget(), console.cardField());
     QCOMPARE(console.cardField()->selectedText(), QStringLiteral("8"));
     QTest::keyClicks(console.cardField(), QStringLiteral("7"));
     QCOMPARE(console.cardField()->text(), QStringLiteral("7"));
-    QVERIFY(m_fixture.failures.isEmpty());
-    QCOMPARE(console.session()->file().verifications().size(), 3);
 }
 
 void TestTabellone::cardFieldRefusals_data()
@@ -791,7 +802,7 @@ void TestTabellone::cardFieldRefusals()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     ConsoleWindow console;
-    console.setShowDialogs(false);
+    m_fixture.watch(console);
     console.cardsInPlayField()->setText(QStringLiteral("7-9"));
     QVERIFY(console.enterNumber(9));
     console.cardField()->setText(QStringLiteral("8"));
@@ -810,11 +821,13 @@ void TestTabellone::resumeIsOffered()
     QString file;
     {
         ConsoleWindow console;
+        m_fixture.watch(console);
         for (int number : {9, 26, 41})
             QVERIFY(console.enterNumber(number));
         file = console.session()->file().path();
     }
     ConsoleWindow resumed;
+    m_fixture.watch(resumed);
     QVERIFY(resumed.offerResume());
     QVERIFY(resumed.resumeBar()->isVisibleTo(&resumed));
     QCOMPARE(resumed.offeredGame(), file);
@@ -835,6 +848,7 @@ void TestTabellone::resumeOfferTakesNoKeys()
     QString older;
     {
         ConsoleWindow console;
+        m_fixture.watch(console);
         QVERIFY(console.enterNumber(33));
         older = console.session()->file().path();
     }
@@ -843,6 +857,7 @@ void TestTabellone::resumeOfferTakesNoKeys()
     QString newer;
     {
         ConsoleWindow console;
+        m_fixture.watch(console);
         for (int number : {9, 26, 41})
             QVERIFY(console.enterNumber(number));
         newer = console.session()->file().path();
@@ -851,6 +866,7 @@ void TestTabellone::resumeOfferTakesNoKeys()
     QTest::qWait(1100);
     {
         ConsoleWindow console;
+        m_fixture.watch(console);
         console.setConfirm([](const QString &) { return true; });
         console.show();
         console.activateWindow();
@@ -871,19 +887,23 @@ void TestTabellone::resumeOfferTakesNoKeys()
     QVERIFY(m_fixture.failures.isEmpty());
 
     ConsoleWindow console;
+
+    m_fixture.watch(console);
     console.show();
     console.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&console));
     QVERIFY(console.offerResume());
     QCOMPARE(console.offeredGame(), newer);
     // A button's letter clicks it after a moment, as a click shows.
-    QTest::keyClick(&console, Qt::Key_N, Qt::AltModifier);
+    QTest::keyClick(&console, Qt::Key_L, Qt::AltModifier);
     QTRY_COMPARE(console.offeredGame(), older);
     QTest::mouseClick(console.resumeBar()->findChild<QPushButton *>(QStringLiteral("setGameAside")), Qt::LeftButton);
     QVERIFY(console.offeredGame().isEmpty());
     QVERIFY(!console.resumeBar()->isVisibleTo(&console));
 
     ConsoleWindow later;
+
+    m_fixture.watch(later);
     QVERIFY(!later.offerResume());
     QVERIFY(game::GameFile::unfinishedGames(QDir::currentPath()).contains(newer));
     QVERIFY(later.resume(older));
@@ -905,15 +925,18 @@ void TestTabellone::resumeOnlyFromItsFolder()
         setup.started = QDateTime::currentDateTime();
         game::Session::start(setup, named)->add(5);
         ConsoleWindow console;
+        m_fixture.watch(console);
         QVERIFY(console.resume(named));
     }
     ConsoleWindow here;
+    m_fixture.watch(here);
     QVERIFY(here.offerResume());
     QCOMPARE(here.offeredGame(), named);
 
     QTemporaryDir another;
     QDir::setCurrent(another.path());
     ConsoleWindow there;
+    m_fixture.watch(there);
     QVERIFY(!there.offerResume());
     QVERIFY(!there.resumeBar()->isVisibleTo(&there));
     QVERIFY(m_fixture.failures.isEmpty());
@@ -936,6 +959,7 @@ void TestTabellone::drawnCountInWords()
     QFETCH(QString, words);
     {
         ConsoleWindow console;
+        m_fixture.watch(console);
         console.setConfirm([](const QString &) { return true; });
         for (int number : numbers)
             QVERIFY(console.enterNumber(number));
@@ -943,6 +967,7 @@ void TestTabellone::drawnCountInWords()
             console.undoLast();
     }
     ConsoleWindow console;
+    m_fixture.watch(console);
     QVERIFY(console.offerResume());
     const QString question = console.resumeBar()->findChild<QLabel *>()->text();
     QVERIFY2(question.contains(QStringLiteral("non è finita: %1.").arg(words)), qPrintable(question));
@@ -967,6 +992,7 @@ void TestTabellone::undoNamesTheNumber()
     QFETCH(int, number);
     QFETCH(QString, named);
     ConsoleWindow console;
+    m_fixture.watch(console);
     QVERIFY(console.enterNumber(number));
     QString question;
     console.setConfirm([&question](const QString &text) {
@@ -981,6 +1007,7 @@ void TestTabellone::undoNamesTheNumber()
 void TestTabellone::closingMidGameAsks()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     int asked = 0;
     bool answer = false;
     console.setConfirm([&](const QString &question) {
@@ -1008,6 +1035,7 @@ void TestTabellone::closingMidGameAsks()
 void TestTabellone::labelsFollowTheGame()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.setConfirm([](const QString &) { return true; });
     console.cardsInPlayField()->setText(QStringLiteral("7-9"));
     QCOMPARE(console.prizeLabel()->text(), QStringLiteral("Si gioca: Ambo"));
@@ -1055,6 +1083,7 @@ void TestTabellone::labelsFollowTheGame()
 void TestTabellone::boardOverTheConsole()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.show();
     console.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&console));
@@ -1068,12 +1097,35 @@ void TestTabellone::boardOverTheConsole()
     for (const char *number : {"12", "45"}) {
         typeInto(QGuiApplication::focusWindow(), QString::fromLatin1(number));
         // A letter shortcut on the board types nothing into the number.
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_X, Qt::AltModifier);
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
     }
     QVERIFY2(m_fixture.failures.isEmpty(), qPrintable(m_fixture.failures.join(u'\n')));
     QCOMPARE(hall->state().game.numbers, (QList<int>{12, 45}));
     QVERIFY(hall->isVisible());
+
+    // A shout: Alt+C on the board brings the console forward at the card's
+    // field, and the card typed is checked, never drawn; an error is said
+    // in the console's bar, not in a box over the hall.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_C, Qt::AltModifier);
+    QVERIFY(!hall->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    QCOMPARE(QApplication::focusWidget(), console.cardField());
+    typeInto(QGuiApplication::focusWindow(), QStringLiteral("25"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QCOMPARE(hall->state().game.numbers, (QList<int>{12, 45}));
+    QCOMPARE(console.session()->file().verifications().size(), 1);
+    typeInto(QGuiApplication::focusWindow(), QStringLiteral("91"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QCOMPARE(console.session()->game().draw().count(), 2);
+    QVERIFY(qApp->activeModalWidget() == nullptr);
+
+    // Alt+M puts the board back up, and it takes the numbers again.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_M, Qt::AltModifier);
+    QVERIFY(QTest::qWaitForWindowActive(hall));
+    typeInto(QGuiApplication::focusWindow(), QStringLiteral("3"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QCOMPARE(hall->state().game.numbers, (QList<int>{12, 45, 3}));
 
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
     QVERIFY(!hall->isVisible());
@@ -1091,6 +1143,7 @@ void TestTabellone::boardOnItsOwnScreen()
     if (QGuiApplication::screens().size() < 2)
         QSKIP("needs two screens: run with the two-screen configuration in tests/CMakeLists.txt");
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.show();
     console.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&console));
@@ -1119,6 +1172,7 @@ void TestTabellone::boardOnItsOwnScreen()
 void TestTabellone::hallCopyShowsWhatTheHallSees()
 {
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.resize(1366, 688);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
@@ -1161,6 +1215,7 @@ void TestTabellone::consoleFitsALaptop()
 {
     QFETCH(QSize, room);
     ConsoleWindow console;
+    m_fixture.watch(console);
     console.setConfirm([](const QString &) { return true; });
     const QSize least = console.minimumSizeHint();
     QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
@@ -1169,12 +1224,22 @@ void TestTabellone::consoleFitsALaptop()
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     QCOMPARE(console.size(), room);
+    // A game file with a long name, as a file chooser gives it, must not
+    // widen the console once the game starts.
+    console.model()->setGameFilePath(
+        m_fixture.filePath(QStringLiteral("tombola-della-parrocchia-di-san-rocco-in-piazza-grande-") + QString(90, u'x')
+                           + QStringLiteral(".tombola")));
     // The longest texts the big lines take.
     for (const char *number : {"88", "89"}) {
         QTest::keyClicks(console.entryField(), QString::fromLatin1(number));
         QTest::keyClick(console.entryField(), Qt::Key_Return);
     }
     console.prizeLabel()->setText(QStringLiteral("Tutti i premi sono assegnati"));
+    // And a verdict, with its card, shown in the console.
+    console.cardField()->setText(QStringLiteral("8"));
+    QVERIFY(console.checkCard());
+    QTest::qWait(50);
+    QCOMPARE(console.size(), room);
 
     const QList<QWidget *> shown = {console.prizeLabel(), console.entryField(), console.smallBoard(),
                                     console.hallCopy(), console.winnersList(), console.cardField(),
@@ -1199,12 +1264,12 @@ void TestTabellone::textsInTheCatalogue()
     QTranslator catalogue;
     QVERIFY(catalogue.load(QStringLiteral("numerella_it"), QStringLiteral(":/translations")));
     const std::pair<const char *, const char *> texts[] = {
-        {"tabellone::ConsoleWindow", "&Verifica cartella"},
-        {"tabellone::ConsoleWindow", "Annulla l'ultimo numero"},
-        {"tabellone::ConsoleWindow", "Intervalli di cartelle, per esempio 1-600, 701-720; \"tutte\" per tutto l'archivio"},
-        {"tabellone::ConsoleWindow", "La partita cominciata il %1 non è finita: %2. Riprenderla da dove era rimasta?\n%3"},
-        {"tabellone::ConsoleWindow", "%1 numeri estratti"},
-        {"tabellone::ConsoleWindow", "&No, mettila da parte"},
+        {"tabellone::ClaimPanel", "&Verifica cartella"},
+        {"tabellone::DrawPanel", "Annulla l'ultimo numero"},
+        {"tabellone::SetupPanel", "Intervalli di cartelle, per esempio 1-600, 701-720; \"tutte\" per tutto l'archivio"},
+        {"tabellone::ConsoleWindow", "No, &lasciala da parte"},
+        {"tabellone::VerdictView", "numeri estratti"},
+        {"tabellone::MessageBar", "Chiudi il messaggio"},
         {"tabellone::HallBoardWindow", "Tabellone"},
         {"QObject", "premio diviso tra %1 cartelle: %2"},
     };

@@ -233,132 +233,40 @@
 <context>
     <name>tabellone::ConsoleWindow</name>
     <message>
-        <source>nessun numero estratto</source>
-        <translation>nessun numero estratto</translation>
-    </message>
-    <message>
-        <source>1 numero estratto</source>
-        <translation>1 numero estratto</translation>
-    </message>
-    <message>
-        <source>%1 numeri estratti</source>
-        <translation>%1 numeri estratti</translation>
-    </message>
-    <message>
-        <source>%1 – %2</source>
-        <translation>%1 – %2</translation>
-    </message>
-    <message>
         <source>Console dell&apos;estrazione</source>
         <translation>Console dell&apos;estrazione</translation>
-    </message>
-    <message>
-        <source>&amp;Riprendi la partita</source>
-        <translation>&amp;Riprendi la partita</translation>
-    </message>
-    <message>
-        <source>&amp;No, mettila da parte</source>
-        <translation>&amp;No, mettila da parte</translation>
-    </message>
-    <message>
-        <source>Non verrà più proposta; il suo file resta e si riprende con &quot;Riprendi una partita...&quot;</source>
-        <translation>Non verrà più proposta; il suo file resta e si riprende con &quot;Riprendi una partita...&quot;</translation>
     </message>
     <message>
         <source>Partita</source>
         <translation>Partita</translation>
     </message>
     <message>
-        <source>Scegli l&apos;archivio...</source>
-        <translation>Scegli l&apos;archivio...</translation>
+        <source>Voce</source>
+        <translation>Voce</translation>
     </message>
     <message>
-        <source>Archivio:</source>
-        <translation>Archivio:</translation>
+        <source>Telefoni</source>
+        <translation>Telefoni</translation>
     </message>
     <message>
-        <source>Scegli il file della partita...</source>
-        <translation>Scegli il file della partita...</translation>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
-        <source>File della partita:</source>
-        <translation>File della partita:</translation>
+        <source>spareggio di %1: %2</source>
+        <translation>spareggio di %1: %2</translation>
     </message>
     <message>
-        <source>Riprendi una partita...</source>
-        <translation>Riprendi una partita...</translation>
+        <source>&amp;Riprendi la partita</source>
+        <translation>&amp;Riprendi la partita</translation>
     </message>
     <message>
-        <source>Intervalli di cartelle, per esempio 1-600, 701-720; &quot;tutte&quot; per tutto l&apos;archivio</source>
-        <translation>Intervalli di cartelle, per esempio 1-600, 701-720; &quot;tutte&quot; per tutto l&apos;archivio</translation>
+        <source>No, &amp;lasciala da parte</source>
+        <translation>No, &amp;lasciala da parte</translation>
     </message>
     <message>
-        <source>Cartelle in gioco:</source>
-        <translation>Cartelle in gioco:</translation>
-    </message>
-    <message>
-        <source>Serie:</source>
-        <translation>Serie:</translation>
-    </message>
-    <message>
-        <source>Premi, in ordine:</source>
-        <translation>Premi, in ordine:</translation>
-    </message>
-    <message>
-        <source>Su</source>
-        <translation>Su</translation>
-    </message>
-    <message>
-        <source>Giù</source>
-        <translation>Giù</translation>
-    </message>
-    <message>
-        <source>Tabellone a sei blocchi da quindici</source>
-        <translation>Tabellone a sei blocchi da quindici</translation>
-    </message>
-    <message>
-        <source>%1 (%2x%3)</source>
-        <translation>%1 (%2x%3)</translation>
-    </message>
-    <message>
-        <source>Schermo del tabellone:</source>
-        <translation>Schermo del tabellone:</translation>
-    </message>
-    <message>
-        <source>&amp;Mostra il tabellone</source>
-        <translation>&amp;Mostra il tabellone</translation>
-    </message>
-    <message>
-        <source>Estrazione</source>
-        <translation>Estrazione</translation>
-    </message>
-    <message>
-        <source>Numero estratto:</source>
-        <translation>Numero estratto:</translation>
-    </message>
-    <message>
-        <source>1-90, poi Invio</source>
-        <translation>1-90, poi Invio</translation>
-    </message>
-    <message>
-        <source>Inserisci</source>
-        <translation>Inserisci</translation>
-    </message>
-    <message>
-        <source>Estrai</source>
-        <translation>Estrai</translation>
-    </message>
-    <message>
-        <source>Estrae a caso uno dei numeri non ancora usciti</source>
-        <translation>Estrae a caso uno dei numeri non ancora usciti</translation>
-    </message>
-    <message>
-        <source>Annulla l&apos;ultimo numero</source>
-        <translation>Annulla l&apos;ultimo numero</translation>
-    </message>
-    <message>
-        <source>Nuova partita</source>
-        <translation>Nuova partita</translation>
+        <source>Non verrà più proposta; il suo file resta e si riprende con &quot;Riprendi una partita...&quot;</source>
+        <translation>Non verrà più proposta; il suo file resta e si riprende con &quot;Riprendi una partita...&quot;</translation>
     </message>
     <message>
         <source>In sala</source>
@@ -373,32 +281,8 @@
         <translation>Vincitori e verifiche</translation>
     </message>
     <message>
-        <source>Premi assegnati (il più recente in alto):</source>
-        <translation>Premi assegnati (il più recente in alto):</translation>
-    </message>
-    <message>
-        <source>numero, poi Invio</source>
-        <translation>numero, poi Invio</translation>
-    </message>
-    <message>
-        <source>&amp;Cartella:</source>
-        <translation>&amp;Cartella:</translation>
-    </message>
-    <message>
-        <source>Premio in gioco</source>
-        <translation>Premio in gioco</translation>
-    </message>
-    <message>
-        <source>&amp;Premio:</source>
-        <translation>&amp;Premio:</translation>
-    </message>
-    <message>
-        <source>&amp;Verifica cartella</source>
-        <translation>&amp;Verifica cartella</translation>
-    </message>
-    <message>
-        <source>Verbale di estrazione...</source>
-        <translation>Verbale di estrazione...</translation>
+        <source>Spareggio annullato: %1 non è stato inserito. Inseritelo di nuovo quando avete i numeri dello spareggio</source>
+        <translation>Spareggio annullato: %1 non è stato inserito. Inseritelo di nuovo quando avete i numeri dello spareggio</translation>
     </message>
     <message>
         <source>Il numero %1 non c&apos;è nella tombola: i numeri vanno da 1 a 90</source>
@@ -421,314 +305,16 @@
         <translation>Chiudere questa partita e cominciarne una nuova? La partita resta nel suo file.</translation>
     </message>
     <message>
-        <source>La partita non è ancora cominciata: nessun numero estratto</source>
-        <translation>La partita non è ancora cominciata: nessun numero estratto</translation>
-    </message>
-    <message>
-        <source>Scrivete il numero della cartella da verificare</source>
-        <translation>Scrivete il numero della cartella da verificare</translation>
-    </message>
-    <message>
-        <source>«%1» non è un numero di cartella: scrivete solo le cifre, per esempio 1234</source>
-        <translation>«%1» non è un numero di cartella: scrivete solo le cifre, per esempio 1234</translation>
-    </message>
-    <message>
-        <source>Non c&apos;è una cartella %1: le cartelle si contano da 1</source>
-        <translation>Non c&apos;è una cartella %1: le cartelle si contano da 1</translation>
-    </message>
-    <message>
-        <source>Non c&apos;è una cartella %1: il numero è troppo grande</source>
-        <translation>Non c&apos;è una cartella %1: il numero è troppo grande</translation>
-    </message>
-    <message>
-        <source>Verifica della cartella %1</source>
-        <translation>Verifica della cartella %1</translation>
-    </message>
-    <message>
-        <source>Cartella %1, serie %2 - %3 - %4</source>
-        <translation>Cartella %1, serie %2 - %3 - %4</translation>
-    </message>
-    <message>
-        <source>%1 riga: %2 su %3</source>
-        <translation>%1 riga: %2 su %3</translation>
-    </message>
-    <message>
         <source>La partita non è ancora cominciata: il verbale si fa dopo il primo numero</source>
         <translation>La partita non è ancora cominciata: il verbale si fa dopo il primo numero</translation>
     </message>
     <message>
-        <source>Verbale di estrazione</source>
-        <translation>Verbale di estrazione</translation>
-    </message>
-    <message>
-        <source>Luogo:</source>
-        <translation>Luogo:</translation>
-    </message>
-    <message>
-        <source>Note:</source>
-        <translation>Note:</translation>
-    </message>
-    <message>
-        <source>Anteprima e Stampa</source>
-        <translation>Anteprima e Stampa</translation>
-    </message>
-    <message>
-        <source>Salva PDF...</source>
-        <translation>Salva PDF...</translation>
-    </message>
-    <message>
-        <source>Salva il verbale in PDF</source>
-        <translation>Salva il verbale in PDF</translation>
-    </message>
-    <message>
-        <source>PDF (*.pdf)</source>
-        <translation>PDF (*.pdf)</translation>
-    </message>
-    <message>
-        <source>Archivio delle cartelle</source>
-        <translation>Archivio delle cartelle</translation>
-    </message>
-    <message>
-        <source>Archivio delle cartelle (*.prm);;Tutti i file (*)</source>
-        <translation>Archivio delle cartelle (*.prm);;Tutti i file (*)</translation>
-    </message>
-    <message>
-        <source>File della partita</source>
-        <translation>File della partita</translation>
-    </message>
-    <message>
-        <source>Partita (*.%1)</source>
-        <translation>Partita (*.%1)</translation>
-    </message>
-    <message>
-        <source>La partita non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</source>
-        <translation>La partita non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</translation>
-    </message>
-    <message>
-        <source>Riprendi una partita</source>
-        <translation>Riprendi una partita</translation>
-    </message>
-    <message>
-        <source>La partita cominciata il %1 non è finita: %2. Riprenderla da dove era rimasta?
-%3</source>
-        <translation>La partita cominciata il %1 non è finita: %2. Riprenderla da dove era rimasta?
-%3</translation>
-    </message>
-    <message>
-        <source>accanto all&apos;archivio, al primo numero</source>
-        <translation>accanto all&apos;archivio, al primo numero</translation>
-    </message>
-    <message>
-        <source>Tutti i premi sono assegnati</source>
-        <translation>Tutti i premi sono assegnati</translation>
-    </message>
-    <message>
-        <source>Si gioca: %1</source>
-        <translation>Si gioca: %1</translation>
-    </message>
-    <message>
-        <source>Nessun premio scelto</source>
-        <translation>Nessun premio scelto</translation>
-    </message>
-    <message>
-        <source>Nessun numero estratto</source>
-        <translation>Nessun numero estratto</translation>
-    </message>
-    <message>
-        <source>Ultimo numero: %1 - estratti: %2</source>
-        <translation>Ultimo numero: %1 - estratti: %2</translation>
-    </message>
-    <message>
-        <source>La partita non è finita. Chiudere la console? La partita resta nel suo file: alla prossima apertura si potrà riprendere.</source>
-        <translation>La partita non è finita. Chiudere la console? La partita resta nel suo file: alla prossima apertura si potrà riprendere.</translation>
+        <source>%1 (%2x%3)</source>
+        <translation>%1 (%2x%3)</translation>
     </message>
     <message>
         <source>Lo schermo del tabellone è stato scollegato: ricollegatelo e premete &quot;Mostra il tabellone&quot;</source>
         <translation>Lo schermo del tabellone è stato scollegato: ricollegatelo e premete &quot;Mostra il tabellone&quot;</translation>
-    </message>
-    <message>
-        <source>Voce</source>
-        <translation>Voce</translation>
-    </message>
-    <message>
-        <source>Telefoni</source>
-        <translation>Telefoni</translation>
-    </message>
-    <message>
-        <source>%1 (%2)</source>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
-        <source>spareggio di %1: %2</source>
-        <translation>spareggio di %1: %2</translation>
-    </message>
-    <message>
-        <source>&amp;Dettagli dei premi...</source>
-        <translation>&amp;Dettagli dei premi...</translation>
-    </message>
-    <message>
-        <source>Quante volte si assegna ogni premio, pareggi divisi o spareggiati, che cosa si vince e quanto vale, il montepremi in denaro</source>
-        <translation>Quante volte si assegna ogni premio, pareggi divisi o spareggiati, che cosa si vince e quanto vale, il montepremi in denaro</translation>
-    </message>
-    <message>
-        <source>Spareggi dal sacchetto</source>
-        <translation>Spareggi dal sacchetto</translation>
-    </message>
-    <message>
-        <source>Ai pareggi da spareggiare la console chiede i numeri estratti a mano; altrimenti li estrae lei</source>
-        <translation>Ai pareggi da spareggiare la console chiede i numeri estratti a mano; altrimenti li estrae lei</translation>
-    </message>
-    <message>
-        <source>&amp;Serata pubblica...</source>
-        <translation>&amp;Serata pubblica...</translation>
-    </message>
-    <message>
-        <source>La tombola pubblica: vendite, chiusura delle vendite, partite della serata e carte</source>
-        <translation>La tombola pubblica: vendite, chiusura delle vendite, partite della serata e carte</translation>
-    </message>
-    <message>
-        <source>Annuncia i numeri a voce</source>
-        <translation>Annuncia i numeri a voce</translation>
-    </message>
-    <message>
-        <source>nessuna</source>
-        <translation>nessuna</translation>
-    </message>
-    <message>
-        <source>classica</source>
-        <translation>classica</translation>
-    </message>
-    <message>
-        <source>per famiglie</source>
-        <translation>per famiglie</translation>
-    </message>
-    <message>
-        <source>Smorfia:</source>
-        <translation>Smorfia:</translation>
-    </message>
-    <message>
-        <source>Smorfia sul tabellone</source>
-        <translation>Smorfia sul tabellone</translation>
-    </message>
-    <message>
-        <source>Il nome della smorfia sotto l&apos;ultimo numero del tabellone</source>
-        <translation>Il nome della smorfia sotto l&apos;ultimo numero del tabellone</translation>
-    </message>
-    <message>
-        <source>Velocità:</source>
-        <translation>Velocità:</translation>
-    </message>
-    <message>
-        <source>Volume:</source>
-        <translation>Volume:</translation>
-    </message>
-    <message>
-        <source>Ripeti (F5)</source>
-        <translation>Ripeti (F5)</translation>
-    </message>
-    <message>
-        <source>Fa dire di nuovo l&apos;ultimo numero</source>
-        <translation>Fa dire di nuovo l&apos;ultimo numero</translation>
-    </message>
-    <message>
-        <source>Telefoni, tablet e un PC per la diretta seguono la partita sulla rete della sala: vedono i numeri e segnano le proprie cartelle, senza poter cambiare nulla.</source>
-        <translation>Telefoni, tablet e un PC per la diretta seguono la partita sulla rete della sala: vedono i numeri e segnano le proprie cartelle, senza poter cambiare nulla.</translation>
-    </message>
-    <message>
-        <source>Indirizzo e porta, per esempio 192.168.1.10:8080; &quot;:8080&quot; per tutte le reti di questo computer</source>
-        <translation>Indirizzo e porta, per esempio 192.168.1.10:8080; &quot;:8080&quot; per tutte le reti di questo computer</translation>
-    </message>
-    <message>
-        <source>Indirizzo:</source>
-        <translation>Indirizzo:</translation>
-    </message>
-    <message>
-        <source>&amp;Apri ai telefoni</source>
-        <translation>&amp;Apri ai telefoni</translation>
-    </message>
-    <message>
-        <source>Codice QR sul tabellone</source>
-        <translation>Codice QR sul tabellone</translation>
-    </message>
-    <message>
-        <source>L&apos;indirizzo della pagina e il suo codice QR sul tabellone della sala</source>
-        <translation>L&apos;indirizzo della pagina e il suo codice QR sul tabellone della sala</translation>
-    </message>
-    <message>
-        <source>Chiuso: nessun telefono può collegarsi.</source>
-        <translation>Chiuso: nessun telefono può collegarsi.</translation>
-    </message>
-    <message>
-        <source>%1 × %2</source>
-        <translation>%1 × %2</translation>
-    </message>
-    <message>
-        <source>, spareggio</source>
-        <translation>, spareggio</translation>
-    </message>
-    <message>
-        <source>Spareggio annullato: %1 non è stato inserito. Inseritelo di nuovo quando avete i numeri dello spareggio</source>
-        <translation>Spareggio annullato: %1 non è stato inserito. Inseritelo di nuovo quando avete i numeri dello spareggio</translation>
-    </message>
-    <message>
-        <source>Stampa in &amp;grande...</source>
-        <translation>Stampa in &amp;grande...</translation>
-    </message>
-    <message>
-        <source>La cartella da sola su un foglio A4, con i numeri più grandi possibile</source>
-        <translation>La cartella da sola su un foglio A4, con i numeri più grandi possibile</translation>
-    </message>
-    <message>
-        <source>Non c&apos;è una cartella %1 nell&apos;archivio</source>
-        <translation>Non c&apos;è una cartella %1 nell&apos;archivio</translation>
-    </message>
-    <message>
-        <source>Non c&apos;è una cartella %1 nell&apos;archivio %2</source>
-        <translation>Non c&apos;è una cartella %1 nell&apos;archivio %2</translation>
-    </message>
-    <message>
-        <source>Il file, da modificare a piacere: %1</source>
-        <translation>Il file, da modificare a piacere: %1</translation>
-    </message>
-    <message>
-        <source>I numeri si dicono senza smorfia.</source>
-        <translation>I numeri si dicono senza smorfia.</translation>
-    </message>
-    <message>
-        <source>Aperto su %1
-%2</source>
-        <translation>Aperto su %1
-%2</translation>
-    </message>
-    <message>
-        <source>1 telefono collegato</source>
-        <translation>1 telefono collegato</translation>
-    </message>
-    <message>
-        <source>%1 telefoni collegati</source>
-        <translation>%1 telefoni collegati</translation>
-    </message>
-    <message>
-        <source>nessun telefono collegato</source>
-        <translation>nessun telefono collegato</translation>
-    </message>
-    <message>
-        <source>Aperto su %1
-nessun telefono collegato</source>
-        <translation>Aperto su %1
-nessun telefono collegato</translation>
-    </message>
-    <message>
-        <source>&amp;Chiudi ai telefoni</source>
-        <translation>&amp;Chiudi ai telefoni</translation>
-    </message>
-    <message>
-        <source>Chiuso: l&apos;indirizzo %1 non si è potuto aprire.</source>
-        <translation>Chiuso: l&apos;indirizzo %1 non si è potuto aprire.</translation>
-    </message>
-    <message>
-        <source>I telefoni non possono mostrare le cartelle: %1</source>
-        <translation>I telefoni non possono mostrare le cartelle: %1</translation>
     </message>
     <message>
         <source>Una partita è in corso alla console. Chiuderla e cominciare la prossima partita della serata? La partita resta nel suo file.</source>
@@ -737,6 +323,14 @@ nessun telefono collegato</translation>
     <message>
         <source>Una partita è in corso alla console: chiudetela con &quot;Nuova partita&quot; prima di riprenderne un&apos;altra</source>
         <translation>Una partita è in corso alla console: chiudetela con &quot;Nuova partita&quot; prima di riprenderne un&apos;altra</translation>
+    </message>
+    <message>
+        <source>Qui le cifre non vanno da nessuna parte: Alt+N per scrivere il numero estratto, Alt+C per verificare una cartella</source>
+        <translation>Qui le cifre non vanno da nessuna parte: Alt+N per scrivere il numero estratto, Alt+C per verificare una cartella</translation>
+    </message>
+    <message>
+        <source>La partita non è finita. Chiudere la console? La partita resta nel suo file: alla prossima apertura si potrà riprendere.</source>
+        <translation>La partita non è finita. Chiudere la console? La partita resta nel suo file: alla prossima apertura si potrà riprendere.</translation>
     </message>
 </context>
 <context>
@@ -935,8 +529,8 @@ nessun telefono collegato</translation>
         <translation>protocollo della comunicazione</translation>
     </message>
     <message>
-        <source>Comunicazione alla &amp;prefettura:</source>
-        <translation>Comunicazione alla &amp;prefettura:</translation>
+        <source>Comunicazione alla prefett&amp;ura:</source>
+        <translation>Comunicazione alla prefett&amp;ura:</translation>
     </message>
     <message>
         <source>Comunicazione al &amp;comune:</source>
@@ -975,16 +569,16 @@ nessun telefono collegato</translation>
         <translation>per esempio 1-600</translation>
     </message>
     <message>
-        <source>Cartelle s&amp;tampate:</source>
-        <translation>Cartelle s&amp;tampate:</translation>
+        <source>Cartelle sta&amp;mpate:</source>
+        <translation>Cartelle sta&amp;mpate:</translation>
     </message>
     <message>
         <source>per esempio 2,00</source>
         <translation>per esempio 2,00</translation>
     </message>
     <message>
-        <source>Prezzo di una carte&amp;lla (euro):</source>
-        <translation>Prezzo di una carte&amp;lla (euro):</translation>
+        <source>Pre&amp;zzo di una cartella (euro):</source>
+        <translation>Pre&amp;zzo di una cartella (euro):</translation>
     </message>
     <message>
         <source>per esempio 3=5,00; 6=9,00</source>
@@ -1031,8 +625,8 @@ nessun telefono collegato</translation>
         <translation>&amp;Importo (euro):</translation>
     </message>
     <message>
-        <source>&amp;Vendi</source>
-        <translation>&amp;Vendi</translation>
+        <source>Ven&amp;di</source>
+        <translation>Ven&amp;di</translation>
     </message>
     <message>
         <source>&amp;Rendi</source>
@@ -1111,8 +705,8 @@ nessun telefono collegato</translation>
         <translation>La console comincia la partita sulle cartelle vendute, con il piano dei premi che vi si sceglie</translation>
     </message>
     <message>
-        <source>Ri&amp;prendi la partita scelta</source>
-        <translation>Ri&amp;prendi la partita scelta</translation>
+        <source>Riprendi la partita sc&amp;elta</source>
+        <translation>Riprendi la partita sc&amp;elta</translation>
     </message>
     <message>
         <source>Premi annunciati nell&apos;avviso</source>
@@ -1407,6 +1001,432 @@ nessun telefono collegato</translation>
     <message>
         <source>Cartella %1:</source>
         <translation>Cartella %1:</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::ClaimPanel</name>
+    <message>
+        <source>Premi assegnati (il più recente in alto):</source>
+        <translation>Premi assegnati (il più recente in alto):</translation>
+    </message>
+    <message>
+        <source>numero, poi Invio</source>
+        <translation>numero, poi Invio</translation>
+    </message>
+    <message>
+        <source>&amp;Cartella:</source>
+        <translation>&amp;Cartella:</translation>
+    </message>
+    <message>
+        <source>Qualunque premio vinto</source>
+        <translation>Qualunque premio vinto</translation>
+    </message>
+    <message>
+        <source>Tutti i premi che si possono ancora reclamare: quelli dell&apos;ultimo numero, poi quello in gioco</source>
+        <translation>Tutti i premi che si possono ancora reclamare: quelli dell&apos;ultimo numero, poi quello in gioco</translation>
+    </message>
+    <message>
+        <source>&amp;Premio:</source>
+        <translation>&amp;Premio:</translation>
+    </message>
+    <message>
+        <source>&amp;Verifica cartella</source>
+        <translation>&amp;Verifica cartella</translation>
+    </message>
+    <message>
+        <source>Ver&amp;bale di estrazione...</source>
+        <translation>Ver&amp;bale di estrazione...</translation>
+    </message>
+    <message>
+        <source>La partita non è ancora cominciata: nessun numero estratto</source>
+        <translation>La partita non è ancora cominciata: nessun numero estratto</translation>
+    </message>
+    <message>
+        <source>Scrivete il numero della cartella da verificare</source>
+        <translation>Scrivete il numero della cartella da verificare</translation>
+    </message>
+    <message>
+        <source>«%1» non è un numero di cartella: scrivete solo le cifre, per esempio 1234</source>
+        <translation>«%1» non è un numero di cartella: scrivete solo le cifre, per esempio 1234</translation>
+    </message>
+    <message>
+        <source>Non c&apos;è una cartella %1: le cartelle si contano da 1</source>
+        <translation>Non c&apos;è una cartella %1: le cartelle si contano da 1</translation>
+    </message>
+    <message>
+        <source>Non c&apos;è una cartella %1: il numero è troppo grande</source>
+        <translation>Non c&apos;è una cartella %1: il numero è troppo grande</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::DrawPanel</name>
+    <message>
+        <source>Estrazione</source>
+        <translation>Estrazione</translation>
+    </message>
+    <message>
+        <source>1-90, poi Invio</source>
+        <translation>1-90, poi Invio</translation>
+    </message>
+    <message>
+        <source>&amp;Numero estratto:</source>
+        <translation>&amp;Numero estratto:</translation>
+    </message>
+    <message>
+        <source>Inserisci</source>
+        <translation>Inserisci</translation>
+    </message>
+    <message>
+        <source>Estrai</source>
+        <translation>Estrai</translation>
+    </message>
+    <message>
+        <source>Estrae a caso uno dei numeri non ancora usciti</source>
+        <translation>Estrae a caso uno dei numeri non ancora usciti</translation>
+    </message>
+    <message>
+        <source>Annulla l&apos;ultimo numero</source>
+        <translation>Annulla l&apos;ultimo numero</translation>
+    </message>
+    <message>
+        <source>Nuova partita</source>
+        <translation>Nuova partita</translation>
+    </message>
+    <message>
+        <source>Tutti i premi sono assegnati</source>
+        <translation>Tutti i premi sono assegnati</translation>
+    </message>
+    <message>
+        <source>Si gioca: %1</source>
+        <translation>Si gioca: %1</translation>
+    </message>
+    <message>
+        <source>Nessun premio scelto</source>
+        <translation>Nessun premio scelto</translation>
+    </message>
+    <message>
+        <source>Nessun numero estratto</source>
+        <translation>Nessun numero estratto</translation>
+    </message>
+    <message>
+        <source>Ultimo numero: %1 - estratti: %2</source>
+        <translation>Ultimo numero: %1 - estratti: %2</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::MessageBar</name>
+    <message>
+        <source>Chiudi il messaggio</source>
+        <translation>Chiudi il messaggio</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::PhonesPanel</name>
+    <message>
+        <source>I telefoni non possono mostrare le cartelle: %1</source>
+        <translation>I telefoni non possono mostrare le cartelle: %1</translation>
+    </message>
+    <message>
+        <source>Telefoni, tablet e un PC per la diretta seguono la partita sulla rete della sala: vedono i numeri e segnano le proprie cartelle, senza poter cambiare nulla.</source>
+        <translation>Telefoni, tablet e un PC per la diretta seguono la partita sulla rete della sala: vedono i numeri e segnano le proprie cartelle, senza poter cambiare nulla.</translation>
+    </message>
+    <message>
+        <source>Indirizzo e porta, per esempio 192.168.1.10:8080; &quot;:8080&quot; per tutte le reti di questo computer</source>
+        <translation>Indirizzo e porta, per esempio 192.168.1.10:8080; &quot;:8080&quot; per tutte le reti di questo computer</translation>
+    </message>
+    <message>
+        <source>Indirizzo:</source>
+        <translation>Indirizzo:</translation>
+    </message>
+    <message>
+        <source>&amp;Apri ai telefoni</source>
+        <translation>&amp;Apri ai telefoni</translation>
+    </message>
+    <message>
+        <source>Codice QR sul tabellone</source>
+        <translation>Codice QR sul tabellone</translation>
+    </message>
+    <message>
+        <source>L&apos;indirizzo della pagina e il suo codice QR sul tabellone della sala</source>
+        <translation>L&apos;indirizzo della pagina e il suo codice QR sul tabellone della sala</translation>
+    </message>
+    <message>
+        <source>Chiuso: nessun telefono può collegarsi.</source>
+        <translation>Chiuso: nessun telefono può collegarsi.</translation>
+    </message>
+    <message>
+        <source>&amp;Ferma la pagina dei telefoni</source>
+        <translation>&amp;Ferma la pagina dei telefoni</translation>
+    </message>
+    <message>
+        <source>Chiuso: l&apos;indirizzo %1 non si è potuto aprire.</source>
+        <translation>Chiuso: l&apos;indirizzo %1 non si è potuto aprire.</translation>
+    </message>
+    <message>
+        <source>Aperto su %1
+%2</source>
+        <translation>Aperto su %1
+%2</translation>
+    </message>
+    <message>
+        <source>telefono collegato</source>
+        <translation>telefono collegato</translation>
+    </message>
+    <message>
+        <source>telefoni collegati</source>
+        <translation>telefoni collegati</translation>
+    </message>
+    <message>
+        <source>nessun telefono collegato</source>
+        <translation>nessun telefono collegato</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::SetupPanel</name>
+    <message>
+        <source>Scegli l&apos;archivio...</source>
+        <translation>Scegli l&apos;archivio...</translation>
+    </message>
+    <message>
+        <source>Archivio:</source>
+        <translation>Archivio:</translation>
+    </message>
+    <message>
+        <source>Scegli il file della partita...</source>
+        <translation>Scegli il file della partita...</translation>
+    </message>
+    <message>
+        <source>File della partita:</source>
+        <translation>File della partita:</translation>
+    </message>
+    <message>
+        <source>Riprendi una partita...</source>
+        <translation>Riprendi una partita...</translation>
+    </message>
+    <message>
+        <source>Intervalli di cartelle, per esempio 1-600, 701-720; &quot;tutte&quot; per tutto l&apos;archivio</source>
+        <translation>Intervalli di cartelle, per esempio 1-600, 701-720; &quot;tutte&quot; per tutto l&apos;archivio</translation>
+    </message>
+    <message>
+        <source>Cartelle in gioco:</source>
+        <translation>Cartelle in gioco:</translation>
+    </message>
+    <message>
+        <source>Serie:</source>
+        <translation>Serie:</translation>
+    </message>
+    <message>
+        <source>Premi, in ordine:</source>
+        <translation>Premi, in ordine:</translation>
+    </message>
+    <message>
+        <source>Su</source>
+        <translation>Su</translation>
+    </message>
+    <message>
+        <source>Giù</source>
+        <translation>Giù</translation>
+    </message>
+    <message>
+        <source>&amp;Dettagli dei premi...</source>
+        <translation>&amp;Dettagli dei premi...</translation>
+    </message>
+    <message>
+        <source>Quante volte si assegna ogni premio, pareggi divisi o spareggiati, che cosa si vince e quanto vale, il montepremi in denaro</source>
+        <translation>Quante volte si assegna ogni premio, pareggi divisi o spareggiati, che cosa si vince e quanto vale, il montepremi in denaro</translation>
+    </message>
+    <message>
+        <source>Spareggi dal sacchetto</source>
+        <translation>Spareggi dal sacchetto</translation>
+    </message>
+    <message>
+        <source>Ai pareggi da spareggiare la console chiede i numeri estratti a mano; altrimenti li estrae lei</source>
+        <translation>Ai pareggi da spareggiare la console chiede i numeri estratti a mano; altrimenti li estrae lei</translation>
+    </message>
+    <message>
+        <source>Tabellone a sei blocchi da quindici</source>
+        <translation>Tabellone a sei blocchi da quindici</translation>
+    </message>
+    <message>
+        <source>Schermo del tabellone:</source>
+        <translation>Schermo del tabellone:</translation>
+    </message>
+    <message>
+        <source>Mostra il tabellone (Alt+M)</source>
+        <translation>Mostra il tabellone (Alt+M)</translation>
+    </message>
+    <message>
+        <source>&amp;Serata pubblica...</source>
+        <translation>&amp;Serata pubblica...</translation>
+    </message>
+    <message>
+        <source>La tombola pubblica: vendite, chiusura delle vendite, partite della serata e carte</source>
+        <translation>La tombola pubblica: vendite, chiusura delle vendite, partite della serata e carte</translation>
+    </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>, spareggio</source>
+        <translation>, spareggio</translation>
+    </message>
+    <message>
+        <source>Archivio delle cartelle</source>
+        <translation>Archivio delle cartelle</translation>
+    </message>
+    <message>
+        <source>Archivio delle cartelle (*.prm);;Tutti i file (*)</source>
+        <translation>Archivio delle cartelle (*.prm);;Tutti i file (*)</translation>
+    </message>
+    <message>
+        <source>File della partita</source>
+        <translation>File della partita</translation>
+    </message>
+    <message>
+        <source>Partita (*.%1)</source>
+        <translation>Partita (*.%1)</translation>
+    </message>
+    <message>
+        <source>La partita non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</source>
+        <translation>La partita non si può scrivere nell&apos;archivio delle cartelle: scegliete un altro file</translation>
+    </message>
+    <message>
+        <source>Riprendi una partita</source>
+        <translation>Riprendi una partita</translation>
+    </message>
+    <message>
+        <source>accanto all&apos;archivio, al primo numero</source>
+        <translation>accanto all&apos;archivio, al primo numero</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::VerbaleDialog</name>
+    <message>
+        <source>Verbale di estrazione</source>
+        <translation>Verbale di estrazione</translation>
+    </message>
+    <message>
+        <source>Luogo:</source>
+        <translation>Luogo:</translation>
+    </message>
+    <message>
+        <source>Note:</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>Anteprima e Stampa</source>
+        <translation>Anteprima e Stampa</translation>
+    </message>
+    <message>
+        <source>Salva PDF...</source>
+        <translation>Salva PDF...</translation>
+    </message>
+    <message>
+        <source>Salva il verbale in PDF</source>
+        <translation>Salva il verbale in PDF</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>La partita è stata chiusa: il verbale si fa riprendendola</source>
+        <translation>La partita è stata chiusa: il verbale si fa riprendendola</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::VerdictView</name>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>Stampa in &amp;grande...</source>
+        <translation>Stampa in &amp;grande...</translation>
+    </message>
+    <message>
+        <source>La cartella da sola su un foglio A4, con i numeri più grandi possibile</source>
+        <translation>La cartella da sola su un foglio A4, con i numeri più grandi possibile</translation>
+    </message>
+    <message>
+        <source>Cartella %1, serie %2 - %3</source>
+        <translation>Cartella %1, serie %2 - %3</translation>
+    </message>
+    <message>
+        <source>numero estratto</source>
+        <translation>numero estratto</translation>
+    </message>
+    <message>
+        <source>numeri estratti</source>
+        <translation>numeri estratti</translation>
+    </message>
+    <message>
+        <source>nessun numero estratto</source>
+        <translation>nessun numero estratto</translation>
+    </message>
+    <message>
+        <source>%1 riga: %2 su %3</source>
+        <translation>%1 riga: %2 su %3</translation>
+    </message>
+    <message>
+        <source>Non c&apos;è una cartella %1 nell&apos;archivio</source>
+        <translation>Non c&apos;è una cartella %1 nell&apos;archivio</translation>
+    </message>
+    <message>
+        <source>Non c&apos;è una cartella %1 nell&apos;archivio %2</source>
+        <translation>Non c&apos;è una cartella %1 nell&apos;archivio %2</translation>
+    </message>
+</context>
+<context>
+    <name>tabellone::VoicePanel</name>
+    <message>
+        <source>Annuncia i numeri a voce</source>
+        <translation>Annuncia i numeri a voce</translation>
+    </message>
+    <message>
+        <source>nessuna</source>
+        <translation>nessuna</translation>
+    </message>
+    <message>
+        <source>classica</source>
+        <translation>classica</translation>
+    </message>
+    <message>
+        <source>per famiglie</source>
+        <translation>per famiglie</translation>
+    </message>
+    <message>
+        <source>Smorfia:</source>
+        <translation>Smorfia:</translation>
+    </message>
+    <message>
+        <source>Smorfia sul tabellone</source>
+        <translation>Smorfia sul tabellone</translation>
+    </message>
+    <message>
+        <source>Il nome della smorfia sotto l&apos;ultimo numero del tabellone</source>
+        <translation>Il nome della smorfia sotto l&apos;ultimo numero del tabellone</translation>
+    </message>
+    <message>
+        <source>Velocità:</source>
+        <translation>Velocità:</translation>
+    </message>
+    <message>
+        <source>Volume:</source>
+        <translation>Volume:</translation>
+    </message>
+    <message>
+        <source>F5 fa ripetere l&apos;ultimo numero, da qualunque scheda e dal tabellone.</source>
+        <translation>F5 fa ripetere l&apos;ultimo numero, da qualunque scheda e dal tabellone.</translation>
+    </message>
+    <message>
+        <source>Il file, da modificare a piacere: %1</source>
+        <translation>Il file, da modificare a piacere: %1</translation>
+    </message>
+    <message>
+        <source>I numeri si dicono senza smorfia.</source>
+        <translation>I numeri si dicono senza smorfia.</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "widgets/guardedapplication.h"
 #include "app/cartelle.h"
 #include "app/resources.h"
 #include "board/cartellone.h"
@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     // with a trap.
     if (!base::startWithEnoughDescriptors("numerella", 13))
         return 1;
-    Application application(argc, argv);
+    widgets::Application application(argc, argv);
     // The title names every message box, so it is set before any window can fail.
     QCoreApplication::setApplicationName(QStringLiteral("Numerella"));
     // Lets the desktop match the windows to the installed menu entry and icon.

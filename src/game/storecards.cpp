@@ -147,19 +147,40 @@ CardTable readCards(const QString &storePath, const CardRanges &ranges)
     return table;
 }
 
+namespace {
+
+// As the card sheet prints them.
+QStringList cardTexts(const StoreRows &store, int row, CardId cardId)
+{
+    QStringList texts{QString::number(cardId)};
+    texts.reserve(1 + store::cellColumnCount);
+    for (int cell = 0; cell < store::cellColumnCount; ++cell)
+        texts.append(store::valueText(store.rows.value(row, store.cellFields[size_t(cell)])));
+    return texts;
+}
+
+} // namespace
+
 std::optional<QStringList> readCardTexts(const QString &storePath, CardId cardId)
 {
     const StoreRows store(storePath);
     for (int row = 0; row < store.rows.rowCount(); ++row) {
-        if (store.id(row) != cardId)
-            continue;
-        // As the card sheet prints them.
-        QStringList texts{QString::number(cardId)};
-        for (int cell = 0; cell < store::cellColumnCount; ++cell)
-            texts.append(store::valueText(store.rows.value(row, store.cellFields[size_t(cell)])));
-        return texts;
+        if (store.id(row) == cardId)
+            return cardTexts(store, row, cardId);
     }
     return std::nullopt;
+}
+
+QHash<CardId, QStringList> readCardTexts(const QString &storePath, const std::function<bool(CardId)> &wanted)
+{
+    const StoreRows store(storePath);
+    QHash<CardId, QStringList> cards;
+    for (int row = 0; row < store.rows.rowCount(); ++row) {
+        const std::optional<CardId> id = store.id(row);
+        if (id && wanted(*id))
+            cards.insert(*id, cardTexts(store, row, *id));
+    }
+    return cards;
 }
 
 QString fileSha256(const QString &path)

@@ -2,9 +2,11 @@
 
 #include "game/cards.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The game's one way into the card store: a read-only look at the table
@@ -23,6 +25,10 @@ CardTable readCards(const QString &storePath, const CardRanges &ranges);
 // One card as the store holds it: "ID" then "Campo1" to "Campo27" as the
 // sheet prints them; nothing when the store has no such card.
 std::optional<QStringList> readCardTexts(const QString &storePath, CardId cardId);
+
+// The texts of every card the filter wants, by card number, as
+// readCardTexts gives one; rows without a valid card number are skipped.
+QHash<CardId, QStringList> readCardTexts(const QString &storePath, const std::function<bool(CardId)> &wanted);
 
 // Bounds on hashing a store: a file chosen by mistake (a film, a disk
 // image) ends in a message instead of minutes of reading.

@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "widgets/guardedapplication.h"
 #include "base/fonts.h"
 #include "base/processlimits.h"
 #include "report/translations.h"
@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     // Qt's start-up with a trap.
     if (!base::startWithEnoughDescriptors("numerella-sponsor", 13))
         return 1;
-    Application application(argc, argv);
+    widgets::Application application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Numerella"));
     QCoreApplication::setApplicationName(QStringLiteral("numerella-sponsor"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sponsor delle cartelle"));

@@ -77,7 +77,10 @@ int CardView::heightForWidth(int width) const
 
 QImage CardView::render(int widthPx) const
 {
-    if (m_texts.isEmpty() || widthPx <= 0)
+    // Narrower than this the card's texts would be drawn at no size at all,
+    // as in a view not laid out yet: nothing is drawn until it grows.
+    constexpr int narrowestPx = 60;
+    if (m_texts.isEmpty() || widthPx < narrowestPx)
         return {};
     const qreal pixelsPerMm = widthPx / cropWidthMm;
     QImage image(widthPx, heightForWidth(widthPx), QImage::Format_ARGB32_Premultiplied);

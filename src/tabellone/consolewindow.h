@@ -4,25 +4,20 @@
 #include "report/runfactory.h"
 #include "tabellone/hallboardwindow.h"
 #include "tabellone/plandialog.h"
-#include "voice/smorfia.h"
+#include "tabellone/resumeoffer.h"
 
 #include <QMainWindow>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
-class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 class QScreen;
-class QSlider;
 class QTabWidget;
-class QTimer;
 
 namespace voice {
 class Caller;
@@ -33,15 +28,28 @@ class PhoneService;
 
 namespace tabellone {
 
+class ClaimPanel;
+class DrawPanel;
 class EveningWindow;
 class HallBoardView;
+class MessageBar;
+class PhonesPanel;
+class SetupPanel;
 class SmallBoard;
+class VoicePanel;
 
-// The organiser's console: prepares the game (cards, plan, ties), enters
-// the numbers drawn, lists the winners after every number, checks cards,
-// makes the record of the draw, and starts the evening's games. The game
-// itself is the model's: the console, the hall's board, the voice and the
-// phones' page each follow its signals and none assembles another's state.
+// The organiser's console. It places the parts of the night: the game's
+// setup, the voice and the phones in tabs, the draw, the hall's board as
+// the hall sees it, the winners and the check of a claim. The game itself
+// is the model's, and each part and view (the hall's board, the voice, the
+// phones' page) follows the model on its own.
+//
+// At the shout, one key path from every state: Alt+C takes the keyboard to
+// the card's number, from the console's every tab and from the board over
+// it; digits and Enter then check that card and nothing else, until Alt+N
+// (or Alt+M with the board) goes back to the numbers. Digits typed where no
+// field takes them never reach the draw. Refusals and failures while
+// playing go to a bar inside the console, never to a box over the game.
 class ConsoleWindow : public QMainWindow
 {
     Q_OBJECT
@@ -65,7 +73,7 @@ public:
     // file stays, listed and resumable by hand, and the next is offered).
     bool acceptResume();
     void declineResume();
-    // Resumes a game file; failures are reported.
+    // Resumes a game file; failures are said in the bar.
     bool resume(const QString &gameFilePath);
 
     // Asks a yes-or-no question; tests answer in its place.
@@ -79,70 +87,69 @@ public:
     // computer (false, the default).
     void setTiesFromBag(bool bag);
 
-    // The categories of the prize list with their plan lines, in its order;
-    // the plan of the next game is made of those played.
     QList<PlanRow> planRows() const;
     void setPlanRows(const QList<PlanRow> &rows, bool repeatWins = false);
-    // Opens the plan's details; what the organiser confirms goes to the list.
     void editPlan();
 
     // The number typed in the entry field, entered as drawn.
     void enterTyped();
-    // Enters a number as drawn; false when refused (reported).
+    // Enters a number as drawn; false when refused (said in the bar).
     bool enterNumber(int number);
     void drawRandom();
     void undoLast();
     void newGame();
-    void checkCard();
+    // The claim: the card's field takes the keyboard, from the board too.
+    void startClaim();
+    // Back to the numbers: the number field takes the keyboard.
+    void backToNumbers();
+    bool checkCard();
     void showVerbale();
-    // The large-print page of a card, for a player who sees poorly; throws
-    // Failure when the store cannot give it. Its runs read the store through
-    // the factory: keep it for as long as they live.
     report::RunFactory largeCardRuns(qint64 cardId) const;
     void printCardLarge(qint64 cardId);
 
     // The evening's window, made on first use: its games are played here.
     EveningWindow *eveningWindow();
     // Starts the next game of an evening, with the plan its notice gives
-    // that game (the console's plan when the notice has none); reported.
+    // that game (the console's plan when the notice has none).
     bool startEveningGame(const QString &eveningPath);
     bool resumeEveningGame(const QString &eveningPath, int game);
 
-    // The voice: each number said as it is drawn, after the board shows it.
     voice::Caller *caller() const { return m_caller; }
     void setVoiceOn(bool on);
+    // Says the last number again: F5 from any tab and from the board.
     void repeatLast();
 
     // The phones' page on an address and port ("192.168.1.10:8080",
-    // ":8080"); failures are reported and shown in the phones' tab.
+    // ":8080"); failures are said in the bar and the phones' tab.
     bool startPhones(const QString &address);
     void stopPhones();
-    web::PhoneService *phones() const { return m_phones; }
+    web::PhoneService *phones() const;
     // The address the hall's board shows with its QR code, empty when off.
     QString joinUrl() const;
     // The hall's board full-screen on the screen chosen for it.
     void showHallBoard();
 
-    QLineEdit *entryField() const { return m_entry; }
-    QListWidget *winnersList() const { return m_winners; }
-    QLineEdit *cardField() const { return m_cardField; }
-    QLineEdit *cardsInPlayField() const { return m_cardsInPlay; }
-    QListWidget *prizesField() const { return m_prizes; }
-    QComboBox *checkPrizeField() const { return m_checkPrize; }
-    QComboBox *hallScreenField() const { return m_screens; }
-    SmallBoard *smallBoard() const { return m_board; }
+    QLineEdit *entryField() const;
+    QListWidget *winnersList() const;
+    QLineEdit *cardField() const;
+    QLineEdit *cardsInPlayField() const;
+    QListWidget *prizesField() const;
+    QComboBox *checkPrizeField() const;
+    QComboBox *hallScreenField() const;
+    SmallBoard *smallBoard() const;
     // The copy of the hall's board that the organiser sees at the console.
     HallBoardView *hallCopy() const { return m_hallCopy; }
-    QLabel *prizeLabel() const { return m_prizeLabel; }
+    QLabel *prizeLabel() const;
     QTabWidget *sideTabs() const { return m_sideTabs; }
-    QLabel *voiceStatus() const { return m_voiceStatus; }
-    QLabel *phonesStatus() const { return m_phonesStatus; }
-    QLineEdit *phonesAddressField() const { return m_phonesAddress; }
+    QLabel *voiceStatus() const;
+    QLabel *phonesStatus() const;
+    QLineEdit *phonesAddressField() const;
     QFrame *resumeBar() const { return m_resumeBar; }
-    // The last verdict shown by "Verifica cartella".
-    QString lastVerdict() const { return m_lastVerdict; }
-    // Shows the card check in a dialog (true) or only keeps its verdict (false, for tests).
-    void setShowDialogs(bool show) { m_showDialogs = show; }
+    MessageBar *messageBar() const { return m_bar; }
+    SetupPanel *setupPanel() const { return m_setup; }
+    ClaimPanel *claimPanel() const { return m_claims; }
+    // The last verdict given.
+    QString lastVerdict() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -150,106 +157,37 @@ protected:
 
 private:
     QWidget *makeResumeBar();
-    QWidget *makeSetupBox();
-    QWidget *makeVoiceBox();
-    QWidget *makePhonesBox();
-    QWidget *makeDrawBox();
-    QWidget *makeCheckBox();
-    void connectModel();
-    // The setup the fields describe; strict throws Failure on a field that
-    // cannot start a game, otherwise a field in error keeps what it had.
-    game::GameSetup setupFromFields(bool strict) const;
-    void setupEdited();
-    void fieldsFromSetup(const game::GameSetup &setup);
-    void showPlanRow(int row, const PlanRow &plan);
-    // The prize list made again of rows, without a word to its observers.
-    void listPlanRows(const QList<PlanRow> &rows);
+    QWidget *makeHallColumn();
+    void followModel();
     QList<int> tieBreakNumbers(const game::TieBreakRequest &request);
-    void loadVoiceSettings();
-    void chooseSmorfia();
-    void loadSmorfia();
-    QString smorfiaName(int number) const;
-    void publishToPhones();
-    void publishNowToPhones();
-    void phoneCards();
-    void showPhonesOpen(int followers);
-    void chooseStore();
-    void chooseGameFile();
-    void chooseGameToResume();
-    void moveSelectedPrize(int step);
+    void showBoardExtras();
     void listScreens();
     void screenRemoved(QScreen *removed);
     QScreen *chosenHallScreen() const;
-    void leaveHallBoard();
-    void showVerdict(const game::Verdict &verdict);
-    void refresh();
-    void remember(const QString &gameFilePath);
-    QStringList resumableGames() const;
+    bool boardOverConsole() const;
+    void showSettled();
 
     game::GameModel *m_model = nullptr;
     HallBoardWindow *m_hall = nullptr;
     Confirm m_confirm;
     AskTieBreak m_askTieBreak;
-    bool m_tiesFromBag = false;
-    bool m_repeatWins = false;
-    int m_toCall = 0;            // the number the voice says once the board shows it
-    bool m_showDialogs = true;
-    QString m_lastVerdict;
+    ResumeOffer m_resumeOffer;
     QString m_offered;
     QList<game::Award> m_settled;   // by the last number entered
     QStringList m_settledTies;      // the tie-breaks it caused
 
-    QString m_storePath;
-    QLabel *m_storeLabel = nullptr;
-    QPushButton *m_storeButton = nullptr;
-    QLabel *m_gameFileLabel = nullptr;
-    QPushButton *m_gameFileButton = nullptr;
-    QPushButton *m_resumeButton = nullptr;
-    QLineEdit *m_cardsInPlay = nullptr;
-    QLineEdit *m_series = nullptr;
-    QListWidget *m_prizes = nullptr;
-    QPushButton *m_prizeUp = nullptr;
-    QPushButton *m_prizeDown = nullptr;
-    QPushButton *m_planButton = nullptr;
-    QCheckBox *m_bagTies = nullptr;
-    QCheckBox *m_sixBlocks = nullptr;
-    QPushButton *m_eveningButton = nullptr;
-    EveningWindow *m_evening = nullptr;
-    QTabWidget *m_sideTabs = nullptr;
-
     voice::Caller *m_caller = nullptr;
-    std::optional<voice::SmorfiaList> m_smorfia;
-    QCheckBox *m_voiceOn = nullptr;
-    QComboBox *m_smorfiaChoice = nullptr;
-    QCheckBox *m_smorfiaOnBoard = nullptr;
-    QSlider *m_rate = nullptr;
-    QSlider *m_volume = nullptr;
-    QPushButton *m_repeat = nullptr;
-    QLabel *m_voiceStatus = nullptr;
-    QLabel *m_smorfiaPath = nullptr;
-
-    web::PhoneService *m_phones = nullptr;
-    QTimer *m_phonesDelay = nullptr;
-    QLineEdit *m_phonesAddress = nullptr;
-    QPushButton *m_phonesButton = nullptr;
-    QCheckBox *m_qrOnBoard = nullptr;
-    QLabel *m_phonesStatus = nullptr;
-    QComboBox *m_screens = nullptr;
+    MessageBar *m_bar = nullptr;
     QFrame *m_resumeBar = nullptr;
     QLabel *m_resumeText = nullptr;
-
-    SmallBoard *m_board = nullptr;
-    QLineEdit *m_entry = nullptr;
-    QPushButton *m_enter = nullptr;
-    QPushButton *m_random = nullptr;
-    QPushButton *m_undo = nullptr;
-    QLabel *m_lastLabel = nullptr;
-    QLabel *m_prizeLabel = nullptr;
-
+    QTabWidget *m_sideTabs = nullptr;
+    SetupPanel *m_setup = nullptr;
+    VoicePanel *m_voice = nullptr;
+    PhonesPanel *m_phones = nullptr;
+    DrawPanel *m_draw = nullptr;
     HallBoardView *m_hallCopy = nullptr;
-    QListWidget *m_winners = nullptr;
-    QLineEdit *m_cardField = nullptr;
-    QComboBox *m_checkPrize = nullptr;
+    ClaimPanel *m_claims = nullptr;
+    EveningWindow *m_evening = nullptr;
 };
 
 } // namespace tabellone

@@ -132,7 +132,7 @@ QWidget *EveningWindow::makeEveningTab()
     m_dates = addField("dates", tr("sabato 12 dicembre 2026, ore 21"));
     whoForm->addRow(tr("&Data e ora:"), m_dates);
     m_prefecture = addField("prefecture", tr("protocollo della comunicazione"));
-    whoForm->addRow(tr("Comunicazione alla &prefettura:"), m_prefecture);
+    whoForm->addRow(tr("Comunicazione alla prefett&ura:"), m_prefecture);
     m_town = addField("town", tr("protocollo della comunicazione"));
     whoForm->addRow(tr("Comunicazione al &comune:"), m_town);
     m_officer = addField("officer", tr("nome e cognome"));
@@ -159,9 +159,9 @@ QWidget *EveningWindow::makeEveningTab()
     m_series->setText(QStringLiteral("A"));
     cardsForm->addRow(tr("S&erie:"), m_series);
     m_printed = addField("printed", tr("per esempio 1-600"));
-    cardsForm->addRow(tr("Cartelle s&tampate:"), m_printed);
+    cardsForm->addRow(tr("Cartelle sta&mpate:"), m_printed);
     m_price = addField("price", tr("per esempio 2,00"));
-    cardsForm->addRow(tr("Prezzo di una carte&lla (euro):"), m_price);
+    cardsForm->addRow(tr("Pre&zzo di una cartella (euro):"), m_price);
     m_bundles = addField("bundles", tr("per esempio 3=5,00; 6=9,00"));
     m_bundles->setToolTip(tr("Prezzi per più cartelle insieme: quante cartelle, \"=\", il prezzo; separati da \";\""));
     cardsForm->addRow(tr("Prezzi per più cartelle:"), m_bundles);
@@ -211,7 +211,7 @@ QWidget *EveningWindow::makeSalesTab()
     amountLabel->setBuddy(m_saleAmount);
     entry->addWidget(amountLabel);
     entry->addWidget(m_saleAmount, 1);
-    m_sellButton = new QPushButton(tr("&Vendi"), tab);
+    m_sellButton = new QPushButton(tr("Ven&di"), tab);
     m_sellButton->setObjectName(QStringLiteral("sell"));
     connect(m_sellButton, &QPushButton::clicked, this, &EveningWindow::sell);
     m_giveBackButton = new QPushButton(tr("&Rendi"), tab);
@@ -274,7 +274,7 @@ QWidget *EveningWindow::makeGamesTab()
     m_startButton->setObjectName(QStringLiteral("startGame"));
     m_startButton->setToolTip(tr("La console comincia la partita sulle cartelle vendute, con il piano dei premi che vi si sceglie"));
     connect(m_startButton, &QPushButton::clicked, this, [this] { emit startGameRequested(eveningPath()); });
-    m_resumeButton = new QPushButton(tr("Ri&prendi la partita scelta"), games);
+    m_resumeButton = new QPushButton(tr("Riprendi la partita sc&elta"), games);
     m_resumeButton->setObjectName(QStringLiteral("resumeGame"));
     connect(m_resumeButton, &QPushButton::clicked, this, [this] {
         if (chosenGame() > 0)

@@ -11,6 +11,36 @@ HallBoardView::HallBoardView(QWidget *parent, Qt::WindowFlags flags)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void HallBoardView::follow(const game::GameModel *model)
+{
+    m_model = model;
+    connect(model, &game::GameModel::stateChanged, this, &HallBoardView::showGame);
+    showGame();
+}
+
+void HallBoardView::setSmorfia(NameOf names)
+{
+    m_names = std::move(names);
+    showGame();
+}
+
+void HallBoardView::setJoinUrl(const QString &url)
+{
+    m_joinUrl = url;
+    showGame();
+}
+
+void HallBoardView::showGame()
+{
+    HallBoardState state;
+    state.game = m_model ? m_model->hallState() : m_state.game;
+    if (m_names && state.game.last > 0)
+        state.smorfia = m_names(state.game.last);
+    state.joinUrl = m_joinUrl;
+    if (state != m_state)
+        setState(state);
+}
+
 void HallBoardView::setState(const HallBoardState &state)
 {
     m_state = state;

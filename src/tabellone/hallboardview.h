@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace tabellone {
 
 // The hall's board painted from its state alone. The hall's window fills
@@ -16,6 +18,15 @@ class HallBoardView : public QWidget
 
 public:
     explicit HallBoardView(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+
+    // Draws the game as the model holds it, now and at every change it says.
+    void follow(const game::GameModel *model);
+    // What the organiser shows the hall beside the game: the last number's
+    // smorfia name (none: no name) and the phones' address with its QR code
+    // (empty: none). Drawn at once.
+    using NameOf = std::function<QString(int number)>;
+    void setSmorfia(NameOf names);
+    void setJoinUrl(const QString &url);
 
     void setState(const HallBoardState &state);
     const HallBoardState &state() const { return m_state; }
@@ -33,6 +44,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showGame();
+
+    const game::GameModel *m_model = nullptr;
+    NameOf m_names;
+    QString m_joinUrl;
     HallBoardState m_state;
     HallBoardRenderer m_renderer;
     QSize m_shape;

@@ -51,9 +51,14 @@ void HallBoardWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     // Letter shortcuts belong to the console's own window; handed on, they
-    // would type their letter into the number being entered.
+    // would type their letter into the number being entered. The claim's
+    // is the one the board must pass on: the digits typed after it are a
+    // card's, never a number to draw.
     if (event->modifiers().testFlag(Qt::AltModifier)) {
-        event->ignore();
+        if (event->key() == Qt::Key_C)
+            emit claimKey();
+        else
+            event->ignore();
         return;
     }
     emit keyTyped(event);

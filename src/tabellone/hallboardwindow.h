@@ -24,8 +24,11 @@ public:
 signals:
     // Esc took the board off the console's screen.
     void left();
-    // A key the board does not use, for the console.
+    // A key of a number typed over the console, for the number field.
     void keyTyped(QKeyEvent *event);
+    // Alt+C over the console: a player shouts, and the organiser checks
+    // the card at the console.
+    void claimKey();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

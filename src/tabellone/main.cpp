@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "widgets/guardedapplication.h"
 #include "base/fonts.h"
 #include "base/processlimits.h"
 #include "report/translations.h"
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    Application application(argc, argv);
+    widgets::Application application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Numerella"));
     QCoreApplication::setApplicationName(QStringLiteral("numerella-tabellone"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tabellone elettronico"));

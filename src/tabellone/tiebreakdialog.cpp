@@ -6,6 +6,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -46,16 +48,24 @@ TieBreakDialog::TieBreakDialog(const game::TieBreakRequest &request, QWidget *pa
                            this);
     how->setWordWrap(true);
     layout->addWidget(how);
-    auto *form = new QFormLayout;
+    // Sixty cards tied on one number is rare but happens in a big hall:
+    // their fields scroll, and the buttons stay in view.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("tiedCards"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *cards = new QWidget(scroll);
+    auto *form = new QFormLayout(cards);
     for (game::CardId card : request.cards) {
-        auto *field = new QSpinBox(this);
+        auto *field = new QSpinBox(cards);
         field->setRange(0, request.highest);
         field->setSpecialValueText(tr("-"));
         connect(field, &QSpinBox::valueChanged, this, &TieBreakDialog::check);
         form->addRow(tr("Cartella %1:").arg(card), field);
         m_fields.append(field);
     }
-    layout->addLayout(form);
+    scroll->setWidget(cards);
+    layout->addWidget(scroll, 1);
     m_problem = new QLabel(this);
     m_problem->setTextFormat(Qt::PlainText);
     layout->addWidget(m_problem);
@@ -64,6 +74,9 @@ TieBreakDialog::TieBreakDialog(const game::TieBreakRequest &request, QWidget *pa
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     check();
+    const QRect room = screen()->availableGeometry();
+    const int wanted = sizeHint().height() - scroll->sizeHint().height() + cards->sizeHint().height() + 8;
+    resize(qMax(sizeHint().width(), cards->sizeHint().width() + 60), qMin(wanted, room.height() - 80));
 }
 
 QList<int> TieBreakDialog::numbers() const

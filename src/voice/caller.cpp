@@ -1,6 +1,7 @@
 #include "voice/caller.h"
 
 #include "base/failure.h"
+#include "game/gamemodel.h"
 #include "voice/numberwords.h"
 #include "voice/phrasequeue.h"
 #include "voice/speech.h"
@@ -12,6 +13,7 @@
 #include <QMediaDevices>
 
 #include <algorithm>
+#include <utility>
 
 namespace voice {
 
@@ -167,6 +169,21 @@ template <typename Job> void Caller::post(Job job)
 {
     Speaker *speaker = m_thread.speaker;
     QMetaObject::invokeMethod(speaker, [speaker, job] { job(*speaker); }, Qt::QueuedConnection);
+}
+
+void Caller::follow(const game::GameModel *model)
+{
+    connect(model, &game::GameModel::numberDrawn, this, [this](int number) { m_toCall = number; });
+    connect(model, &game::GameModel::numberTakenBack, this, [this](int number) {
+        m_toCall = 0;
+        withdraw(number);
+    });
+    // The state comes last of a number's signals: the views connected to
+    // the model before the voice have been told of it by then.
+    connect(model, &game::GameModel::stateChanged, this, [this] {
+        if (const int number = std::exchange(m_toCall, 0))
+            call(number);
+    });
 }
 
 void Caller::call(int number)

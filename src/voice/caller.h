@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace game {
+class GameModel;
+}
+
 namespace voice {
 
 class Speaker;
@@ -30,6 +34,11 @@ class Caller : public QObject
 public:
     explicit Caller(QObject *parent = nullptr);
     ~Caller() override;
+
+    // Says what the game says happened: each number drawn once the views
+    // that follow the game before the voice have shown it, and each number
+    // taken back.
+    void follow(const game::GameModel *model);
 
     void call(int number);       // a number drawn
     void withdraw(int number);   // a number taken back
@@ -72,6 +81,7 @@ private:
     template <typename Job> void post(Job job);
 
     VoiceThread m_thread;
+    int m_toCall = 0;   // drawn, said once the game's state has been shown
     bool m_muted = false;
     int m_rate = normalRate;
     double m_volume = 1.0;

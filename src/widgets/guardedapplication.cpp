@@ -1,8 +1,10 @@
-#include "app/application.h"
+#include "widgets/guardedapplication.h"
 
 #include "widgets/failurereport.h"
 
 #include <algorithm>
+
+namespace widgets {
 
 namespace {
 
@@ -24,7 +26,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        widgets::reportCurrentException();
+        reportCurrentException();
     }
     return false;
 }
+
+} // namespace widgets
