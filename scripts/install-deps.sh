@@ -3,7 +3,7 @@
 # and only those that are missing, so a second run costs nothing.
 set -eu
 
-packages="cmake g++ make pkg-config
+packages="cmake g++ make pkg-config ccache
 qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n libgl-dev libcups2-dev libsqlite3-dev
 libharfbuzz-dev ghostscript python3-cairo qpdf
 fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-inter fonts-cabin

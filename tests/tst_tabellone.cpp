@@ -6,6 +6,8 @@
 #include "tabellone/hallboardpainter.h"
 #include "tabellone/hallboardview.h"
 #include "tabellone/smallboard.h"
+#include "tabellone/claimpanel.h"
+#include "tabellone/verdictview.h"
 #include "web/qrcode.h"
 #include "widgets/failurereport.h"
 
@@ -808,10 +810,13 @@ void TestTabellone::cardFieldRefusals()
     console.cardField()->setText(QStringLiteral("8"));
     QTest::keyClick(console.cardField(), Qt::Key_Return);
     QCOMPARE(console.session()->file().verifications().size(), 1);
+    QVERIFY(console.claimPanel()->verdictView()->isVisibleTo(&console));
 
     console.cardField()->setText(typed);
     QTest::keyClick(console.cardField(), Qt::Key_Return);
     QCOMPARE(m_fixture.failures, QStringList{message});
+    // Card 8's verdict does not stay in view beside another number.
+    QVERIFY(!console.claimPanel()->verdictView()->isVisibleTo(&console));
     QCOMPARE(console.session()->file().verifications().size(), 1);
     QCOMPARE(console.cardField()->selectedText(), typed);
 }

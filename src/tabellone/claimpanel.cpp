@@ -162,6 +162,8 @@ void ClaimPanel::startClaim()
 bool ClaimPanel::checkCard()
 {
     const auto refuse = [this](const QString &text) {
+        // The last card's verdict must not stand beside another card's number.
+        m_pages->setCurrentIndex(0);
         m_bar->showMessage(text);
         startClaim();
         return false;
@@ -198,6 +200,8 @@ bool ClaimPanel::checkCard()
     });
     if (judged)
         m_bar->clearMessage();
+    else
+        m_pages->setCurrentIndex(0);
     // The next shout is for another card: its digits replace this one's.
     startClaim();
     return judged;
