@@ -236,6 +236,12 @@ private slots:
     void numbersInWords();
     void countsInWords_data();
     void countsInWords();
+    void countsWithArticle_data();
+    void countsWithArticle();
+    void ordinalsWithArticle_data();
+    void ordinalsWithArticle();
+    void timeSpans_data();
+    void timeSpans();
     void cardIds_data();
     void cardIds();
     void cardSets_data();
@@ -844,8 +850,8 @@ void TestGame::countsInWords_data()
     QTest::addColumn<QString>("verbaleSummary");
 
     QTest::newRow("0") << 0 << "nessuna cartella" << "nessun numero estratto" << "nessun numero";
-    QTest::newRow("1") << 1 << "1 cartella" << "1 numero estratto" << "1 numero";
-    QTest::newRow("2") << 2 << "2 cartelle" << "2 numeri estratti" << "2 numeri";
+    QTest::newRow("1") << 1 << "1 cartella" << "1 numero estratto" << "1 numero, alle 21:00:00";
+    QTest::newRow("2") << 2 << "2 cartelle" << "2 numeri estratti" << "2 numeri, dalle 21:00:00 alle 21:01:00";
 }
 
 void TestGame::countsInWords()
@@ -866,7 +872,74 @@ void TestGame::countsInWords()
             summary = rows.text(row, rows.fieldIndex(QStringLiteral("Testo")));
     }
     QFETCH(QString, verbaleSummary);
-    QVERIFY2(summary.startsWith(verbaleSummary), qPrintable(summary));
+    QCOMPARE(summary, verbaleSummary);
+}
+
+void TestGame::countsWithArticle_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<Prize>("prize");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("2 ambi") << 2 << Prize::Ambo << "i 2 ambi";
+    QTest::newRow("3 terni") << 3 << Prize::Terno << "i 3 terni";
+    QTest::newRow("8 terni") << 8 << Prize::Terno << "gli 8 terni";
+    QTest::newRow("11 terni") << 11 << Prize::Terno << "gli 11 terni";
+    QTest::newRow("18 tombolini") << 18 << Prize::Tombolino << "i 18 tombolini";
+    QTest::newRow("80 ambi") << 80 << Prize::Ambo << "gli 80 ambi";
+    QTest::newRow("800 ambi") << 800 << Prize::Ambo << "gli 800 ambi";
+    QTest::newRow("3 cinquine") << 3 << Prize::Cinquina << "le 3 cinquine";
+    QTest::newRow("8 quaterne") << 8 << Prize::Quaterna << "le 8 quaterne";
+}
+
+void TestGame::countsWithArticle()
+{
+    QFETCH(int, count);
+    QFETCH(Prize, prize);
+    QTEST(prizeCountWithArticle(prize, count), "text");
+}
+
+void TestGame::ordinalsWithArticle_data()
+{
+    QTest::addColumn<int>("ordinal");
+    QTest::addColumn<bool>("feminine");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("primo") << 1 << false << "il primo";
+    QTest::newRow("prima") << 1 << true << "la prima";
+    QTest::newRow("secondo") << 2 << false << "il secondo";
+    QTest::newRow("ottavo") << 8 << false << "l'ottavo";
+    QTest::newRow("ottava") << 8 << true << "l'ottava";
+    QTest::newRow("decima") << 10 << true << "la decima";
+    QTest::newRow("11º") << 11 << false << "l'11º";
+    QTest::newRow("11ª") << 11 << true << "l'11ª";
+    QTest::newRow("12º") << 12 << false << "il 12º";
+    QTest::newRow("81ª") << 81 << true << "l'81ª";
+    QTest::newRow("90º") << 90 << false << "il 90º";
+}
+
+void TestGame::ordinalsWithArticle()
+{
+    QFETCH(int, ordinal);
+    QFETCH(bool, feminine);
+    QTEST(ordinalWithArticle(ordinal, feminine), "text");
+}
+
+void TestGame::timeSpans_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one moment") << "08:54:25" << "08:54:25" << "alle 08:54:25";
+    QTest::newRow("two moments") << "08:54:25" << "10:02:11" << "dalle 08:54:25 alle 10:02:11";
+}
+
+void TestGame::timeSpans()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QTEST(timeSpanText(first, last), "text");
 }
 
 void TestGame::cardIds_data()
@@ -979,14 +1052,14 @@ void TestGame::planWarnings_data()
     QTest::newRow("cinquina before ambo")
         << "cinquina, ambo, tombola"
         << QStringList{"L'ambo viene dopo la cinquina: entrerà in gioco già raggiunto e andrà alle cartelle "
-                       "che l'hanno raggiunto per prime"};
+                       "che l'hanno raggiunto per prime."};
     QTest::newRow("tombola before quaterna")
         << "ambo, tombola, quaterna"
         << QStringList{"La quaterna viene dopo la tombola: entrerà in gioco già raggiunta e andrà alle cartelle "
-                       "che l'hanno raggiunta per prime"};
+                       "che l'hanno raggiunta per prime."};
     QTest::newRow("two lower ones") << "tombola, terno, ambo" << QStringList{
-        "Il terno viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime",
-        "L'ambo viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime"};
+        "Il terno viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime.",
+        "L'ambo viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime."};
 }
 
 void TestGame::planWarnings()
@@ -1210,6 +1283,13 @@ void TestGame::verdictsAgainstTheGame_data()
     QTest::newRow("tie-break lost")
         << "cinquina spareggio" << "" << middleRows << qint64(8) << Prize::Cinquina << false
         << "Non valida: spareggio perso all'estrazione n. 5, questa cartella ha avuto il 20 (il 45 alla cartella 9)";
+    QTest::newRow("tie-break lost on another line")
+        << "ambo spareggio, terno" << "" << QList<int>{9, 26, 2, 12, 36, 41} << qint64(8) << Prize::Terno << false
+        << "Non valida: il terno è già stato vinto dalle cartelle 7 e 9 all'estrazione n. 5";
+    QTest::newRow("every award gone, masculine")
+        << "2 ambo" << "" << QList<int>{9, 26, 2, 12} << qint64(7) << Prize::Ambo << false
+        << "Non valida: i 2 ambi sono già stati vinti: il primo dalla cartella 8 all'estrazione n. 2; "
+           "il secondo dalla cartella 9 all'estrazione n. 2";
     QTest::newRow("met, not yet in play")
         << "3 ambo, terno" << "" << QList<int>{9, 26, 41} << qint64(8) << Prize::Terno << false
         << "Non valida: il terno non è ancora in gioco: si gioca l'ambo";

@@ -158,8 +158,13 @@ void TestGameTool::vincitori_data()
                        "  cartella 9, seconda riga, completata con il 26 (estrazione n. 2)"};
     QTest::newRow("later ones listed apart")
         << QStringList{"vincitori", "--estratti", "9,26,2,12", "--premio", "ambo"} << 0
-        << QStringList{"L'hanno raggiunto dopo 1 cartella:",
+        << QStringList{"L'ha raggiunto dopo 1 cartella:",
                        "  cartella 7, prima riga, completata con il 12 (estrazione n. 4)"};
+    QTest::newRow("two later, feminine")
+        << QStringList{"vincitori", "--estratti", "7,25,47,63,71,9,26,41,65,80", "--premio", "cinquina"} << 0
+        << QStringList{"L'hanno raggiunta dopo 2 cartelle:",
+                       "  cartella 8, seconda riga, completata con l'80 (estrazione n. 10)",
+                       "  cartella 9, seconda riga, completata con l'80 (estrazione n. 10)"};
     QTest::newRow("cards in play only")
         << QStringList{"vincitori", "--estratti", "9,26,2,12", "--premio", "ambo", "--cartelle", "7"} << 0
         << QStringList{"Ambo: vinto con il 12 (estrazione n. 4) da una cartella"};
@@ -313,10 +318,14 @@ void TestGameTool::plansThroughTheTool_data()
     QTest::newRow("one prize of a plan")
         << QStringList{"vincitori", "--estratti", "9,26,41", "--piano", "ambo, 2 terno", "--premio", "terno"} << 0
         << QStringList{"Primo terno: vinto con il 41 (estrazione n. 3) da una cartella"};
+    QTest::newRow("a shared tie taking eleven awards")
+        << QStringList{"vincitori", "--store", "dodici.prm", "--estratti", "2,12", "--piano", "11 ambo"} << 0
+        << QStringList{"Primo, secondo, terzo, quarto, quinto, sesto, settimo, ottavo, nono, decimo e 11º ambo: vinti "
+                       "con il 12 (estrazione n. 2) da 12 cartelle (premio diviso)"};
     QTest::newRow("order that surprises")
         << QStringList{"vincitori", "--estratti", "9,26,41,65,80", "--piano", "cinquina, ambo"} << 0
         << QStringList{"Attenzione: L'ambo viene dopo la cinquina: entrerà in gioco già raggiunto e andrà alle "
-                       "cartelle che l'hanno raggiunto per prime",
+                       "cartelle che l'hanno raggiunto per prime.",
                        "Ambo: vinto con l'80 (estrazione n. 5) da 2 cartelle (premio diviso)"};
     QTest::newRow("tie-break numbers given")
         << QStringList{"vincitori", "--estratti", "9,26", "--piano", "ambo spareggio", "--spareggi", "20,45"} << 0
@@ -345,6 +354,11 @@ void TestGameTool::plansThroughTheTool_data()
 
 void TestGameTool::plansThroughTheTool()
 {
+    // Twelve cards with card 7's top row, for ties of many cards.
+    QList<FixtureCard> twelve;
+    for (int id = 1; id <= 12; ++id)
+        twelve.append({id, fixtureCards().first().rows});
+    QVERIFY(writeFixtureStore(m_folder->filePath(QStringLiteral("dodici.prm")), twelve));
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, lines);
     const Result result = tool(arguments);

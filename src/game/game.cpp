@@ -403,13 +403,9 @@ QString Game::goneText(int line) const
             .arg(prizeWithArticle(prize), agreeing(prize, QStringLiteral("stat")),
                  agreeing(prize, QStringLiteral("vint")), parts.join(QString()));
     }
-    const QString article = isFeminine(prize) ? QStringLiteral("le")
-                            : prize == Prize::Ambo ? QStringLiteral("gli")
-                                                   : QStringLiteral("i");
-    return QStringLiteral("Non valida: %1 %2 %3 sono già %4: %5")
-        .arg(article, QString::number(planLine.awards), prizePlural(prize),
-             isFeminine(prize) ? QStringLiteral("state vinte") : QStringLiteral("stati vinti"),
-             parts.join(QStringLiteral("; ")));
+    return QStringLiteral("Non valida: %1 sono già %2 %3: %4")
+        .arg(prizeCountWithArticle(prize, planLine.awards), agreeingPlural(prize, QStringLiteral("stat")),
+             agreeingPlural(prize, QStringLiteral("vint")), parts.join(QStringLiteral("; ")));
 }
 
 Verdict Game::verify(CardId cardId, std::optional<Prize> asked, const QString &storeSha256) const

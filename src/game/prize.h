@@ -31,10 +31,12 @@ bool isFeminine(Prize prize);
 QString prizeWithArticle(Prize prize);
 // "ambi", "terni", "quaterne", "cinquine", "tombole", "tombolini".
 QString prizePlural(Prize prize);
-// "i terni", "le cinquine", "gli ambi".
-QString prizePluralWithArticle(Prize prize);
+// "i 2 ambi", "gli 8 terni", "le 3 cinquine".
+QString prizeCountWithArticle(Prize prize, int count);
 // "valido" or "valida": word + the ending that agrees with the prize.
 QString agreeing(Prize prize, const QString &stem);
+// "vinti" or "vinte": the same for several awards of the prize.
+QString agreeingPlural(Prize prize, const QString &stem);
 // What the hall and the verbale call one award of a line of `awards`:
 // "Cinquina" when the line has one, "Seconda cinquina" when it has more.
 QString awardTitle(Prize prize, int ordinal, int awards);

@@ -135,8 +135,10 @@ int listOnePrize(const DrawArguments &options, game::Prize prize)
     for (auto win = reached.cbegin(); win != later; ++win)
         text += winLine(*win) + u'\n';
     if (later != reached.cend()) {
-        text += QStringLiteral("L'hanno %1 dopo %2:\n")
-                    .arg(game::agreeing(prize, QStringLiteral("raggiunt")), cardsCount(reached.cend() - later));
+        const qsizetype after = reached.cend() - later;
+        text += QStringLiteral("%1 %2 dopo %3:\n")
+                    .arg(after == 1 ? QStringLiteral("L'ha") : QStringLiteral("L'hanno"),
+                         game::agreeing(prize, QStringLiteral("raggiunt")), cardsCount(after));
         for (auto win = later; win != reached.cend(); ++win)
             text += winLine(*win) + u'\n';
     }
@@ -170,7 +172,9 @@ int listPlan(const DrawArguments &options)
                                 : award.byTieBreak ? QStringLiteral("una cartella, allo spareggio")
                                                    : QStringLiteral("una cartella");
         text += QStringLiteral("%1: %2 con %3 (estrazione n. %4) da %5\n")
-                    .arg(game::awardTitle(award, plan), game::agreeing(award.prize, QStringLiteral("vint")),
+                    .arg(game::awardTitle(award, plan),
+                         award.count > 1 ? game::agreeingPlural(award.prize, QStringLiteral("vint"))
+                                         : game::agreeing(award.prize, QStringLiteral("vint")),
                          game::numberWithArticle(award.number), QString::number(award.extraction), how);
         for (const game::CardWin &win : award.winners)
             text += winLine(win) + u'\n';
