@@ -346,6 +346,31 @@ void TestGameTool::plansThroughTheTool_data()
     QTest::newRow("second award named")
         << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--piano", "2 ambo"} << 0
         << QStringList{"Secondo ambo valido sulla seconda riga, completato con il 26 (estrazione n. 2)"};
+    // Cards 8 and 9 fill with the 90, card 7 with the 88 after.
+    const QString tombole = QStringLiteral("2,12,36,54,85,1,14,33,50,77,9,26,41,65,80,17,29,44,58,90");
+    QTest::newRow("tombolino to the tombola tie's loser")
+        << QStringList{"vincitori", "--estratti", tombole + ",7,25,47,63,71,19,38,59,68,88", "--piano",
+                       "tombola spareggio, tombolino", "--spareggi", "20,45"}
+        << 0
+        << QStringList{"Tombola: vinta con il 90 (estrazione n. 20) da una cartella, allo spareggio",
+                       "  cartella 9, completata con il 90 (estrazione n. 20)",
+                       "Tombolino: vinto con il 90 (estrazione n. 20) da una cartella",
+                       "  cartella 8, completata con il 90 (estrazione n. 20)"};
+    QTest::newRow("tombolino of the tombola tie's loser, alone")
+        << QStringList{"vincitori", "--estratti", tombole + ",7,25,47,63,71,19,38,59,68,88", "--piano",
+                       "tombola spareggio, tombolino", "--spareggi", "20,45", "--premio", "tombolino"}
+        << 0
+        << QStringList{"Tombolino: vinto con il 90 (estrazione n. 20) da una cartella",
+                       "  cartella 8, completata con il 90 (estrazione n. 20)"};
+    QTest::newRow("tombolino after a shared tombola")
+        << QStringList{"vincitori", "--estratti", tombole + ",7,25,47,63,71,19,38,59,68,88", "--premio", "tombolino"}
+        << 0
+        << QStringList{"Tombolino: vinto con l'88 (estrazione n. 30) da una cartella",
+                       "  cartella 7, completata con l'88 (estrazione n. 30)"};
+    QTest::newRow("tombolino not yet, after a shared tombola")
+        << QStringList{"vincitori", "--estratti", tombole, "--premio", "tombolino"}
+        << 1
+        << QStringList{"Tombolino: nessuna cartella in gioco l'ha raggiunto con 20 numeri estratti"};
     QTest::newRow("repeated awards")
         << QStringList{"vincitori", "--estratti", "9,26,2,12", "--piano", "3 ambo", "--ripetute"} << 0
         << QStringList{"Piano dei premi: 3 ambo (vincite ripetute)",

@@ -13,24 +13,16 @@ namespace game {
 
 namespace {
 
-// Who has won what so far, for the rule of repeated awards.
-struct Winnings
+// Who has won a row prize so far, for the rule of repeated awards: table
+// index -> rows that won the category.
+QHash<int, unsigned> rowsWonOf(const QList<Award> &awards, const CardTable &cards, Prize prize)
 {
-    QHash<int, unsigned> rowsWon;   // table index -> rows that won the category (all rows for full-card prizes)
-    QSet<int> fullCard;             // table indexes that won a tombola or a tombolino
-};
-
-Winnings winningsOf(const QList<Award> &awards, const CardTable &cards, Prize prize)
-{
-    Winnings result;
+    QHash<int, unsigned> result;
     for (const Award &award : awards) {
-        for (const CardWin &win : award.winners) {
-            const int index = cards.indexOf(win.cardId);
-            if (isFullCard(award.prize))
-                result.fullCard.insert(index);
-            if (award.prize == prize)
-                result.rowsWon[index] |= win.completion.row >= 0 ? 1u << win.completion.row : allRows;
-        }
+        if (award.prize != prize)
+            continue;
+        for (const CardWin &win : award.winners)
+            result[cards.indexOf(win.cardId)] |= 1u << win.completion.row;
     }
     return result;
 }
@@ -217,6 +209,21 @@ std::optional<Prize> Game::claimablePrize() const
     return m_setup.plan.lines.last().prize;
 }
 
+bool Game::mayWinFullCard(CardId cardId, qsizetype before) const
+{
+    const int index = m_cards.indexOf(cardId);
+    if (index < 0 || m_excluded[size_t(index)])
+        return false;
+    for (qsizetype i = 0; i < before && i < m_awards.size(); ++i) {
+        const Award &award = m_awards.at(i);
+        if (isFullCard(award.prize) && std::any_of(award.winners.cbegin(), award.winners.cend(),
+                                                   [cardId](const CardWin &win) { return win.cardId == cardId; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Game::isVoid(CardId cardId) const
 {
     return m_setup.sold && m_setup.cards.contains(cardId) && !m_setup.sold->contains(cardId);
@@ -259,14 +266,14 @@ Settlement Game::settle(const TieBreakSource &source)
 QList<CardWin> Game::nextGroup(int line, bool fresh) const
 {
     const Prize prize = m_setup.plan.lines.at(line).prize;
-    const Winnings winnings = winningsOf(m_awards, m_cards, prize);
+    const QHash<int, unsigned> rowsWon = isRowPrize(prize) ? rowsWonOf(m_awards, m_cards, prize) : QHash<int, unsigned>();
     const auto allowed = [&](int index) -> unsigned {
+        if (isFullCard(prize))
+            return mayWinFullCard(m_cards.id(index), m_awards.size()) ? allRows : 0;
         if (m_excluded[size_t(index)])
             return 0;
-        if (isFullCard(prize))
-            return winnings.fullCard.contains(index) ? 0 : allRows;
-        const auto won = winnings.rowsWon.constFind(index);
-        if (won == winnings.rowsWon.cend())
+        const auto won = rowsWon.constFind(index);
+        if (won == rowsWon.cend())
             return allRows;
         return m_setup.plan.repeatWins ? allRows & ~*won : 0;
     };

@@ -172,6 +172,14 @@ public:
     // The awards the last number made.
     QList<Award> lastAwards() const;
 
+    // A card wins one full-card award at most, so the tombolino goes to the
+    // first cards to complete the whole card among those that won no
+    // tombola: the losers of a broken tombola tie, who completed it with the
+    // same number, win it with that number; a shared tombola goes to every
+    // card that completed it with that number, and the tombolino to the
+    // next. True when the card, in play and able to win, won no full-card
+    // award among the first `before` awards made.
+    bool mayWinFullCard(CardId cardId, qsizetype before) const;
     // A card in play that wins nothing: not sold when the evening's sales
     // closed.
     bool isVoid(CardId cardId) const;

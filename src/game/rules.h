@@ -58,9 +58,6 @@ Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, u
 Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, const Extractions &at,
                         unsigned rowsAllowed = allRows);
 
-// The first extraction at which any card of the table met the prize; 0 if none.
-int firstCompletion(const CardTable &cards, Prize prize, const Draw &draw);
-
 // The answer to "is this card a winner of this prize?", by the store's numbers.
 struct Verdict
 {

@@ -26,6 +26,11 @@ QString help()
         "numeri estratti: quelle che lo hanno raggiunto per prime, con la riga e il\n"
         "numero che lo ha completato (più cartelle arrivate con lo stesso numero\n"
         "dividono il premio), poi quelle che lo hanno raggiunto dopo.\n"
+        "Il tombolino va alle prime cartelle che completano tutti i numeri tra\n"
+        "quelle che non hanno vinto una tombola: chi perde lo spareggio della\n"
+        "tombola, completata con lo stesso numero, vince il tombolino con quel\n"
+        "numero; una tombola divisa va a tutte le cartelle che l'hanno completata\n"
+        "con quel numero, e il tombolino alle successive.\n"
         "Con --piano gioca la partita con quel piano dei premi ed elenca ogni premio\n"
         "assegnato, in ordine: le cartelle vincenti, la riga, il numero che lo ha\n"
         "completato e a quale estrazione, e gli spareggi; poi i premi non ancora\n"
@@ -84,26 +89,27 @@ QString cardsCount(qsizetype count)
 // One prize, the cards that met it first and those after.
 int listOnePrize(const DrawArguments &options, game::Prize prize)
 {
+    // Played with every prize, ties shared, for the tombola's winners that
+    // the tombolino passes over.
     const game::Game played = [&options] {
-        DrawArguments nothing = options;
-        nothing.draw = game::Draw();
-        nothing.tieBreakNumbers.reset();
-        return playedGame(nothing);
+        DrawArguments shared = options;
+        shared.tieBreakNumbers.reset();
+        return playedGame(shared);
     }();
     const game::CardTable &cards = played.cards();
     const game::Extractions at = game::extractionsOf(options.draw);
-    const int tombola = prize == game::Prize::Tombolino
-                            ? game::firstCompletion(cards, game::Prize::Tombola, options.draw)
-                            : 0;
+    const QList<game::Award> &awards = played.awards();
+    const qsizetype beforeTombolino =
+        std::find_if(awards.cbegin(), awards.cend(),
+                     [](const game::Award &award) { return award.prize == game::Prize::Tombolino; })
+        - awards.cbegin();
     QList<game::CardWin> reached;
     for (int index : game::cardsMeeting(cards, prize, options.draw.mask())) {
         const game::CardId id = cards.id(index);
-        if (played.isVoid(id) || cards.badCell(index))
-            continue;
-        const game::Completion completion = game::completionOf(cards.rows(index), prize, options.draw, at);
-        if (prize == game::Prize::Tombolino && completion.extraction <= tombola)
-            continue;
-        reached.append({id, completion});
+        const bool mayWin = prize == game::Prize::Tombolino ? played.mayWinFullCard(id, beforeTombolino)
+                                                            : !played.isVoid(id) && !cards.badCell(index);
+        if (mayWin)
+            reached.append({id, game::completionOf(cards.rows(index), prize, options.draw, at)});
     }
     std::sort(reached.begin(), reached.end(), [](const game::CardWin &a, const game::CardWin &b) {
         return a.completion.extraction != b.completion.extraction ? a.completion.extraction < b.completion.extraction
