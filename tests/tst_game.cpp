@@ -266,6 +266,8 @@ private slots:
     void verdictsAgainstTheGame();
     void claimablePrize_data();
     void claimablePrize();
+    void whatACardWon_data();
+    void whatACardWon();
     void prizeInPlay_data();
     void prizeInPlay();
     void winnersOfPlansMatchBruteForce_data();
@@ -1330,6 +1332,8 @@ void TestGame::claimablePrize_data()
     QTest::newRow("next number moves on") << "ambo, terno, cinquina" << QList<int>{9, 26, 2} << Prize::Terno;
     QTest::newRow("last of two settled") << "cinquina, ambo" << QList<int>{9, 26, 41, 65, 80} << Prize::Ambo;
     QTest::newRow("all awarded, then a number") << "ambo" << QList<int>{9, 26, 2} << Prize::Ambo;
+    QTest::newRow("all awarded, then a number: the last line")
+        << "ambo, terno" << QList<int>{9, 26, 41, 2} << Prize::Terno;
 }
 
 void TestGame::claimablePrize()
@@ -1339,6 +1343,76 @@ void TestGame::claimablePrize()
     Game game = fixtureGame(plan);
     playNumbers(game, numbers);
     QTEST(game.claimablePrize().value(), "claimable");
+}
+
+void TestGame::whatACardWon_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<qint64>("card");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("prizes");   // won, in the order made
+    QTest::addColumn<QString>("text");
+
+    const QList<int> middleRows = {9, 26, 41, 65, 80};
+    const QList<int> cards8And9 = {2, 12, 36, 54, 85, 1, 14, 33, 50, 77, 9, 26, 41, 65, 80, 17, 29, 44, 58, 90};
+    // Cards 7 and 9 make the ambo on the 12; card 8 the cinquina on the 77,
+    // and the ambo then goes to those that made it first.
+    QTest::newRow("cinquina won, ambo to others")
+        << "cinquina, ambo, tombola" << QList<int>{2, 12, 1, 14, 33, 50, 77} << qint64(8) << true << "cinquina"
+        << "Cinquina valida sulla prima riga, completata con il 77 (estrazione n. 7)";
+    QTest::newRow("ambo won with the cinquina's number")
+        << "cinquina, ambo, tombola" << QList<int>{2, 12, 1, 14, 33, 50, 77} << qint64(9) << true << "ambo"
+        << "Ambo valido sulla prima riga, completato con il 12 (estrazione n. 2), diviso con la cartella 7";
+    QTest::newRow("one number, several prizes, a tie lost")
+        << "cinquina, ambo spareggio, terno, quaterna" << middleRows << qint64(8) << true << "cinquina, terno, quaterna"
+        << "Cinquina valida sulla seconda riga, completata con l'80 (estrazione n. 5), divisa con la cartella 9; "
+           "Terno valido sulla seconda riga, completato con il 41 (estrazione n. 3), diviso con la cartella 9; "
+           "Quaterna valida sulla seconda riga, completata con il 65 (estrazione n. 4), divisa con la cartella 9";
+    QTest::newRow("tombola tie won")
+        << "tombola spareggio, tombolino" << cards8And9 << qint64(9) << true << "tombola"
+        << "Tombola valida, completata con il 90 (estrazione n. 20), vinta allo spareggio con il 45";
+    QTest::newRow("tombola tie lost, tombolino won")
+        << "tombola spareggio, tombolino" << cards8And9 << qint64(8) << true << "tombolino"
+        << "Tombolino valido, completato con il 90 (estrazione n. 20)";
+    QTest::newRow("nothing won, a prize in play")
+        << "ambo, terno" << QList<int>{9, 26, 2} << qint64(7) << false << ""
+        << "Non valida per il terno: alla prima riga mancano ancora 2 numeri tra 12, 36, 54 e 85; "
+           "l'ultimo premio, l'ambo, è stato vinto dalle cartelle 8 e 9 all'estrazione n. 2";
+    QTest::newRow("nothing won, an award of a longer line last")
+        << "3 ambo" << QList<int>{9, 26} << qint64(7) << false << ""
+        << "Non valida per l'ambo: alla prima riga mancano ancora 2 numeri tra 2, 12, 36, 54 e 85; "
+           "l'ultimo premio, il secondo ambo, è stato vinto dalla cartella 9 all'estrazione n. 2";
+    QTest::newRow("nothing won, every award made")
+        << "ambo" << QList<int>{9, 26} << qint64(7) << false << ""
+        << "Non valida: l'ultimo premio, l'ambo, è stato vinto dalle cartelle 8 e 9 all'estrazione n. 2";
+    QTest::newRow("nothing won, nothing made yet")
+        << "ambo" << QList<int>{9} << qint64(8) << false << ""
+        << "Non valida per l'ambo: alla seconda riga manca ancora un numero tra 26, 41, 65 e 80";
+}
+
+void TestGame::whatACardWon()
+{
+    QFETCH(QString, plan);
+    QFETCH(QList<int>, numbers);
+    QFETCH(qint64, card);
+    QFETCH(bool, valid);
+    Game game = fixtureGame(plan);
+    playNumbers(game, numbers, tieNumbers({{7, 10}, {8, 20}, {9, 45}}));
+    const Verdict verdict = game.verify(card, std::nullopt, QStringLiteral("sha"));
+    QTEST(verdict.text, "text");
+    QCOMPARE(verdict.isValid(), valid);
+    QTEST(prizeListText(verdict.prizes), "prizes");
+    // The verdict's prize is the first won, or the one in play.
+    const Prize first = verdict.prizes.isEmpty() ? game.currentPrize().value_or(game.claimablePrize().value())
+                                                 : verdict.prizes.first();
+    QCOMPARE(verdict.prize, first);
+    // Each award named is one the card won.
+    for (int index : verdict.awards) {
+        const QList<CardWin> &winners = game.awards().at(index).winners;
+        QVERIFY(std::any_of(winners.cbegin(), winners.cend(), [card](const CardWin &win) { return win.cardId == card; }));
+    }
+    QCOMPARE(verdict.awards.isEmpty(), !valid);
 }
 
 void TestGame::prizeInPlay_data()

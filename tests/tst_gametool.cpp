@@ -103,6 +103,23 @@ void TestGameTool::verifica_data()
     QTest::newRow("claimable prize by default")
         << QStringList{"verifica", "--store", "Data.prm", "--estratti", "5,12,47", "--cartella", "7"}
         << 1 << "premio: ambo";
+    // Without --premio: every prize still claimable, each one won named.
+    QTest::newRow("cinquina won, the ambo gone to others with the same number")
+        << QStringList{"verifica", "--estratti", "2,12,1,14,33,50,77", "--cartella", "8", "--piano",
+                       "cinquina, ambo, tombola"}
+        << 0 << "Cinquina valida sulla prima riga, completata con il 77 (estrazione n. 7)";
+    QTest::newRow("several prizes with one number")
+        << QStringList{"verifica", "--estratti", "9,26,41,65,80", "--cartella", "9", "--piano",
+                       "cinquina, ambo, terno"}
+        << 0 << "premi: cinquina, ambo, terno";
+    QTest::newRow("tombola tie lost, tombolino won")
+        << QStringList{"verifica", "--estratti", "2,12,36,54,85,1,14,33,50,77,9,26,41,65,80,17,29,44,58,90",
+                       "--cartella", "8", "--piano", "tombola spareggio, tombolino", "--spareggi", "20,45"}
+        << 0 << "Tombolino valido, completato con il 90 (estrazione n. 20)";
+    QTest::newRow("nothing won")
+        << QStringList{"verifica", "--estratti", "9,26,2", "--cartella", "7", "--piano", "ambo, terno"}
+        << 1 << "Non valida per il terno: alla prima riga mancano ancora 2 numeri tra 12, 36, 54 e 85; "
+                "l'ultimo premio, l'ambo, è stato vinto dalle cartelle 8 e 9 all'estrazione n. 2";
     QTest::newRow("row counts shown")
         << QStringList{"verifica", "--estratti", "2,12,47", "--cartella", "7", "--premio", "ambo"}
         << 0 << "[12]";

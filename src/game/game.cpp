@@ -438,6 +438,79 @@ Verdict Game::verify(CardId cardId, std::optional<Prize> asked, const QString &s
                            .arg(QString::number(cardId), rowOrdinal(bad->cell / cellsPerRow), bad->text));
     }
 
+    return asked ? judge(cardId, index, *asked) : judgeClaimable(cardId, index);
+}
+
+Verdict Game::judgeClaimable(CardId cardId, int index) const
+{
+    QList<Prize> claimable;
+    for (const Award &award : lastAwards()) {
+        if (!claimable.contains(award.prize))
+            claimable.append(award.prize);
+    }
+    const std::optional<Prize> inPlay = currentPrize();
+    if (inPlay && !claimable.contains(*inPlay))
+        claimable.append(*inPlay);
+    // Every award made and none by the last number: the claim is of the last prize, as late as it may be.
+    if (claimable.isEmpty())
+        claimable.append(claimablePrize().value_or(Prize::Tombola));
+
+    Verdict result;
+    QStringList won;
+    for (Prize prize : claimable) {
+        const Verdict verdict = judge(cardId, index, prize);
+        if (!verdict.isValid())
+            continue;
+        if (won.isEmpty()) {
+            result = verdict;
+        } else {
+            result.prizes.append(prize);
+            result.awards.append(verdict.awards);
+        }
+        won.append(verdict.text);
+    }
+    if (!won.isEmpty()) {
+        std::sort(result.awards.begin(), result.awards.end());
+        result.text = won.join(QStringLiteral("; "));
+        return result;
+    }
+
+    const QString last = lastWonText();
+    if (!inPlay) {
+        result = judge(cardId, index, claimable.first());
+        if (!last.isEmpty())
+            result.text = QStringLiteral("Non valida: ") + last;
+        return result;
+    }
+    result = judge(cardId, index, *inPlay);
+    const QString plain = QStringLiteral("Non valida: ");
+    // The prize is named, as the claim did not name it.
+    if (result.text.startsWith(plain))
+        result.text = QStringLiteral("Non valida per %1: %2").arg(prizeWithArticle(*inPlay), result.text.sliced(plain.size()));
+    if (!last.isEmpty())
+        result.text += QStringLiteral("; ") + last;
+    return result;
+}
+
+QString Game::lastWonText() const
+{
+    if (m_awards.isEmpty())
+        return {};
+    const Award &award = m_awards.last();
+    const QString by = QStringLiteral("%1 all'estrazione n. %2").arg(byCards(idsOf(award.winners)), QString::number(award.extraction));
+    if (award.count > 1) {
+        return QStringLiteral("gli ultimi premi, %1 %2, sono stati vinti %3")
+            .arg(awardOrdinals(award), prizeKey(award.prize), by);
+    }
+    const int lineAwards = m_setup.plan.lines.at(award.line).awards;
+    const QString name = lineAwards == 1 ? prizeWithArticle(award.prize)
+                                         : ordinalWithArticle(award.ordinal, isFeminine(award.prize)) + u' '
+                                               + prizeKey(award.prize);
+    return QStringLiteral("l'ultimo premio, %1, è stato vinto %2").arg(name, by);
+}
+
+Verdict Game::judge(CardId cardId, int index, Prize prize) const
+{
     Verdict verdict = cardVerdict(cardId, m_cards.rows(index), prize, m_draw);
     const auto notValid = [&verdict](const QString &text) {
         verdict.kind = Verdict::Kind::NotValid;
@@ -488,6 +561,7 @@ Verdict Game::verify(CardId cardId, std::optional<Prize> asked, const QString &s
     }
     if (!won.isEmpty()) {
         verdict.kind = Verdict::Kind::Valid;
+        verdict.prizes = {prize};
         verdict.text = won.join(QStringLiteral("; "));
         return verdict;
     }

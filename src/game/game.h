@@ -187,9 +187,13 @@ public:
     // be checked, so they win nothing. In card order.
     QList<CardId> unplayableCards() const;
 
-    // The verdict on a claim of a prize (the claimable one when none is
-    // named), judged against the game: who won which award, when, and
-    // whether this card met it in time. storeSha256 is the store as it is
+    // The verdict on a claim, judged against the game: who won which award,
+    // when, and whether this card met it in time. With a prize named, the
+    // claim of that prize. Without, "what has this card won?": the card is
+    // judged for every prize still claimable, those the last number awarded
+    // (in the order made) and then the one in play, and each one it won is
+    // named; when it won none, the verdict says what it lacks for the prize
+    // in play and who won the last award. storeSha256 is the store as it is
     // now: a changed store, a card outside the cards in play or missing from
     // the store, or a card that cannot be read give a refusal.
     Verdict verify(CardId cardId, std::optional<Prize> prize, const QString &storeSha256) const;
@@ -203,6 +207,13 @@ private:
     // Makes the awards of one group; returns how many awards it took.
     int awardGroup(int line, int left, QList<CardWin> group, const TieBreakSource &source, Settlement &out);
     QString goneText(int line) const;
+    // The claim of one prize by a readable card in play (table index).
+    Verdict judge(CardId cardId, int index, Prize prize) const;
+    // The claim of whatever is claimable now.
+    Verdict judgeClaimable(CardId cardId, int index) const;
+    // "l'ultimo premio, la cinquina, è stato vinto dalla cartella 142
+    // all'estrazione n. 18"; empty before the first award.
+    QString lastWonText() const;
 
     GameSetup m_setup;
     CardTable m_cards;
