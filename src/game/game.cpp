@@ -76,6 +76,14 @@ QString awardOrdinals(const Award &award)
     return listText(words);
 }
 
+QString prizeInPlayText(const PlanLine &line, int made)
+{
+    if (line.awards == 1)
+        return prizeName(line.prize);
+    return QStringLiteral("%1, %2 di %3")
+        .arg(prizeName(line.prize), ordinalWithArticle(made + 1, isFeminine(line.prize)), QString::number(line.awards));
+}
+
 QString TieBreakRequest::title() const
 {
     const QString award = lineAwards > 1 ? ordinalWithArticle(ordinal, isFeminine(prize)) + u' ' + prizeKey(prize)
@@ -176,14 +184,7 @@ std::optional<Prize> Game::currentPrize() const
 QString Game::prizeInPlayText() const
 {
     const int line = lineInPlay();
-    if (line < 0)
-        return {};
-    const PlanLine &planLine = m_setup.plan.lines.at(line);
-    if (planLine.awards == 1)
-        return prizeName(planLine.prize);
-    return QStringLiteral("%1, %2 di %3")
-        .arg(prizeName(planLine.prize), ordinalWithArticle(awardsMade(line) + 1, isFeminine(planLine.prize)),
-             QString::number(planLine.awards));
+    return line < 0 ? QString() : game::prizeInPlayText(m_setup.plan.lines.at(line), awardsMade(line));
 }
 
 QList<Award> Game::lastAwards() const

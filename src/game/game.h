@@ -58,6 +58,11 @@ QString awardTitle(const Award &award, const Plan &plan);
 // "la seconda", "la seconda e la terza": the awards of its line it took.
 QString awardOrdinals(const Award &award);
 
+// What the hall reads of the prize in play: "Terno, il secondo di 2" for
+// the next award of a line with `made` of its awards made; "Cinquina" for a
+// line of one award.
+QString prizeInPlayText(const PlanLine &line, int made);
+
 // A tie broken by a separate draw: one number for each tied card, in card
 // order; the highest numbers win.
 struct TieBreak
