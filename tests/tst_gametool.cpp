@@ -32,6 +32,8 @@ private slots:
     void cellsFromTheStoreShownSafely();
     void verbaleWithTheStoreElsewhere();
     void wholeEveningFromTheTool();
+    void eveningGameWarnsOfASurprisingOrder_data();
+    void eveningGameWarnsOfASurprisingOrder();
     void killedCreationCleanedUp();
     void storeMovedAwayRefused_data();
     void storeMovedAwayRefused();
@@ -568,6 +570,40 @@ void TestGameTool::wholeEveningFromTheTool()
                                QStringLiteral("ambo"), QStringLiteral("--vendute"), QStringLiteral("8-9")});
     QCOMPARE(void7.exitCode, 1);
     QVERIFY(void7.out.contains(QStringLiteral("Non valida: cartella non venduta (annullata alla chiusura delle vendite)")));
+}
+
+void TestGameTool::eveningGameWarnsOfASurprisingOrder_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("usual order") << "ambo, cinquina" << QStringList{};
+    QTest::newRow("ambo after the cinquina")
+        << "cinquina, ambo"
+        << QStringList{"Attenzione: L'ambo viene dopo la cinquina: entrerà in gioco già raggiunto e andrà alle "
+                       "cartelle che l'hanno raggiunto per prime."};
+    QTest::newRow("two after the tombola")
+        << "tombola, terno, ambo"
+        << QStringList{"Attenzione: Il terno viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle "
+                       "cartelle che l'hanno raggiunto per prime.",
+                       "Attenzione: L'ambo viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle "
+                       "cartelle che l'hanno raggiunto per prime."};
+}
+
+void TestGameTool::eveningGameWarnsOfASurprisingOrder()
+{
+    QFETCH(QString, plan);
+    QFETCH(QStringList, warnings);
+    QCOMPARE(tool({"serata", "crea", "serata.tombola", "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "1"}).exitCode, 0);
+    QCOMPARE(tool({"serata", "vendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7-9"}).exitCode, 0);
+    QCOMPARE(tool({"serata", "chiudi", "serata.tombola"}).exitCode, 0);
+    const Result played = tool({"serata", "gioca", "serata.tombola", "--piano", plan, "--estratti", "9,26"});
+    QCOMPARE(played.exitCode, 0);
+    const QStringList said = played.out.split(u'\n');
+    // The warnings come right after the game's start, before any number.
+    QCOMPARE(said.first(), QStringLiteral("Partita n. 1 cominciata: ") + plan);
+    QCOMPARE(said.mid(1, warnings.size()), warnings);
+    QCOMPARE(said.at(1 + warnings.size()), QStringLiteral("Estrazione n. 1: 9"));
 }
 
 void TestGameTool::killedCreationCleanedUp()

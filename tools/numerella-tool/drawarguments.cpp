@@ -135,6 +135,14 @@ game::Game playedGame(const DrawArguments &options)
     return played;
 }
 
+QStringList planWarningLines(const game::Plan &plan)
+{
+    QStringList lines;
+    for (const QString &warning : plan.warnings())
+        lines.append(QStringLiteral("Attenzione: %1").arg(warning));
+    return lines;
+}
+
 QString terminalSafe(const QString &text)
 {
     QString safe;

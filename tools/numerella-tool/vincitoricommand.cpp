@@ -160,8 +160,8 @@ int listPlan(const DrawArguments &options)
     const game::Plan &plan = played.setup().plan;
     QString text = QStringLiteral("Piano dei premi: %1%2\n")
                        .arg(plan.text(), plan.repeatWins ? QStringLiteral(" (vincite ripetute)") : QString());
-    for (const QString &warning : plan.warnings())
-        text += QStringLiteral("Attenzione: %1\n").arg(warning);
+    for (const QString &warning : planWarningLines(plan))
+        text += warning + u'\n';
     const QList<game::CardId> unplayable = played.unplayableCards();
     if (!unplayable.isEmpty()) {
         text += QStringLiteral("Attenzione: %1 in gioco non si possono verificare (una casella non è un numero da 1 "
