@@ -25,6 +25,9 @@ private slots:
     void verbale();
     void strictCommandLines_data();
     void strictCommandLines();
+    void longValuesQuotedShort_data();
+    void longValuesQuotedShort();
+    void verbaleWithAnotherStoreNamed();
     void lateClaimRefused();
     void plansThroughTheTool_data();
     void plansThroughTheTool();
@@ -289,6 +292,60 @@ void TestGameTool::strictCommandLines()
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.contains(says), qPrintable(result.err));
     QVERIFY(result.out.isEmpty());
+}
+
+void TestGameTool::longValuesQuotedShort_data()
+{
+    QTest::addColumn<QString>("numbers");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("one number of a hundred thousand digits")
+        << QString(100000, u'1') << QStringLiteral("non valido: \"%1\u2026\"").arg(QString(40, u'1'));
+    QTest::newRow("a hundred thousand characters and a comma too many")
+        << QStringLiteral("5,").repeated(50000)
+        << QStringLiteral("non valido: \"%1\u2026\" ha una virgola di troppo").arg(QStringLiteral("5,").repeated(20));
+    QTest::newRow("a short value whole") << QStringLiteral("5,x7") << QStringLiteral("non valido: \"x7\"");
+}
+
+void TestGameTool::longValuesQuotedShort()
+{
+    QFETCH(QString, numbers);
+    QFETCH(QString, says);
+    const Result result = tool({"vincitori", "--estratti", numbers, "--premio", "ambo"});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(says), qPrintable(result.err.left(1000)));
+    // The message and the usage line, not the value.
+    QVERIFY2(result.err.size() < 600, qPrintable(QString::number(result.err.size())));
+}
+
+void TestGameTool::verbaleWithAnotherStoreNamed()
+{
+    const QString store = m_folder->filePath(QStringLiteral("Data.prm"));
+    QString file;
+    {
+        game::GameSetup setup;
+        setup.storePath = store;
+        setup.plan = game::Plan::fromText(QStringLiteral("ambo"));
+        std::unique_ptr<game::Session> session = game::Session::start(setup);
+        session->add(9);
+        file = session->file().path();
+    }
+    QList<FixtureCard> cards = fixtureCards();
+    cards[0].rows[0][0] = 3;
+    const QString other = m_folder->filePath(QStringLiteral("altro.prm"));
+    QVERIFY(writeFixtureStore(other, cards));
+    const QString pdf = m_folder->filePath(QStringLiteral("verbale.pdf"));
+    const Result refused = tool({"verbale", "--partita", file, "--store", other, "--pdf", pdf});
+    QCOMPARE(refused.exitCode, 1);
+    // It names the store the game was played with, by its place and its SHA-256.
+    const QString says = QStringLiteral("L'archivio delle cartelle %1 non è quello della partita: la partita si è giocata "
+                                        "con l'archivio %2 (SHA-256 %3); il verbale si fa solo con l'archivio con cui "
+                                        "si è giocato; rimettetelo al suo posto o indicatelo con --store FILE")
+                             .arg(QDir::toNativeSeparators(other), QDir::toNativeSeparators(store),
+                                  game::GameFile::open(file).setup().storeSha256);
+    QVERIFY2(refused.err.contains(says), qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(tool({"verbale", "--partita", file, "--store", store, "--pdf", pdf}).exitCode, 0);
 }
 
 void TestGameTool::lateClaimRefused()
