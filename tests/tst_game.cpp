@@ -1445,19 +1445,24 @@ void TestGame::winnersOfPlansMatchBruteForce_data()
     QTest::addColumn<QString>("sold");
     QTest::addColumn<bool>("ties");   // the row must see a tie broken by a draw
     QTest::addColumn<QString>("inPlay");
+    QTest::addColumn<bool>("manyTaken");   // the row must see a shared tie take several awards
 
     QTest::newRow("public plan, shared")
-        << quint64(5) << "ambo, 2 terno, 3 quaterna, 3 cinquina, 3 tombola, tombolino" << false << "" << false << "tutte";
+        << quint64(5) << "ambo, 2 terno, 3 quaterna, 3 cinquina, 3 tombola, tombolino" << false << "" << false << "tutte"
+        << false;
     QTest::newRow("public plan, ties broken")
         << quint64(6) << "2 ambo spareggio, 2 terno spareggio, 3 cinquina spareggio, 2 tombola spareggio, tombolino spareggio"
-        << false << "" << true << "tutte";
+        << false << "" << true << "tutte" << false;
     QTest::newRow("repeated awards")
-        << quint64(7) << "10 ambo spareggio, 10 terno, 5 cinquina, 2 tombola" << true << "" << true << "1-20";
+        << quint64(7) << "10 ambo spareggio, 10 terno, 5 cinquina, 2 tombola" << true << "" << true << "1-20" << false;
     QTest::newRow("surprising order")
-        << quint64(8) << "cinquina, 3 ambo spareggio, 2 terno, tombola" << false << "" << true << "tutte";
+        << quint64(8) << "cinquina, 3 ambo spareggio, 2 terno, tombola" << false << "" << true << "tutte" << false;
     QTest::newRow("cards sold")
         << quint64(9) << "ambo, 2 terno, 3 cinquina spareggio, 2 tombola, tombolino" << false << "1-150, 301-333, 500-600"
-        << false << "101-600";
+        << false << "101-600" << false;
+    QTest::newRow("shared ties taking several awards")
+        << quint64(10) << "3 ambo, 4 terno, 5 quaterna, 2 cinquina, 2 tombola, tombolino" << false << "" << false
+        << "tutte" << true;
 }
 
 void TestGame::winnersOfPlansMatchBruteForce()
@@ -1468,6 +1473,7 @@ void TestGame::winnersOfPlansMatchBruteForce()
     QFETCH(QString, sold);
     QFETCH(bool, ties);
     QFETCH(QString, inPlay);
+    QFETCH(bool, manyTaken);
     const QList<store::Card> generated = store::generateCards(600, seed);
     const QString path = m_folder->filePath(QStringLiteral("grande.prm"));
     QVERIFY(store::writeCardStore(path, generated, false));
@@ -1531,6 +1537,10 @@ void TestGame::winnersOfPlansMatchBruteForce()
             QCOMPARE(award.winners.at(w).completion.number, order.at(want.completions.at(w) - 1));
         }
     }
+    // Each line's awards made, a shared tie counting every award it took.
+    QCOMPARE(expected.made.size(), setup.plan.lines.size());
+    for (qsizetype line = 0; line < setup.plan.lines.size(); ++line)
+        QCOMPARE(game.awardsMade(int(line)), expected.made.at(line));
     QCOMPARE(game.tieBreaks().size(), expected.ties.size());
     QCOMPARE(requests, expected.ties.size());
     for (qsizetype i = 0; i < expected.ties.size(); ++i) {
@@ -1540,6 +1550,10 @@ void TestGame::winnersOfPlansMatchBruteForce()
     // Each row tests what it names only if the draw brings it about.
     if (ties)
         QVERIFY(!game.tieBreaks().isEmpty());
+    if (manyTaken) {
+        QVERIFY(std::any_of(game.awards().cbegin(), game.awards().cend(),
+                            [](const Award &award) { return award.count > 1; }));
+    }
     if (repeat) {
         QSet<QPair<int, CardId>> seen;
         bool repeated = false;
