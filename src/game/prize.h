@@ -9,8 +9,8 @@ namespace game {
 
 // The prizes of a tombola. The row prizes ask for that many drawn numbers
 // on one row of a card; tombola asks for every number of the card. Tombolino
-// is the second full card: it goes to a card that fills after the tombola's
-// awards are gone, and never to a card that won a tombola.
+// is the second full card: it goes to the first cards to fill among those
+// that won no tombola (see Game::mayWinFullCard).
 enum class Prize { Ambo, Terno, Quaterna, Cinquina, Tombola, Tombolino };
 
 inline constexpr Prize allPrizes[] = {Prize::Ambo, Prize::Terno, Prize::Quaterna,
