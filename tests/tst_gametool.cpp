@@ -419,6 +419,10 @@ void TestGameTool::plansThroughTheTool_data()
     QTest::newRow("void card claims")
         << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--premio", "ambo", "--vendute", "7-8"} << 1
         << QStringList{"Non valida: cartella non venduta (annullata alla chiusura delle vendite)"};
+    QTest::newRow("void card claims without a prize")
+        << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--vendute", "7-8"} << 1
+        << QStringList{"Cartella 9, 2 numeri estratti, premio: terno",
+                       "Non valida: cartella non venduta (annullata alla chiusura delle vendite)"};
     QTest::newRow("second award named")
         << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--piano", "2 ambo"} << 0
         << QStringList{"Secondo ambo valido sulla seconda riga, completato con il 26 (estrazione n. 2)"};

@@ -450,6 +450,9 @@ Verdict Game::judgeClaimable(CardId cardId, int index) const
             claimable.append(award.prize);
     }
     const std::optional<Prize> inPlay = currentPrize();
+    // A void card wins nothing, whatever is claimable: that alone is its verdict.
+    if (isVoid(cardId))
+        return judge(cardId, index, inPlay.value_or(claimablePrize().value_or(Prize::Tombola)));
     if (inPlay && !claimable.contains(*inPlay))
         claimable.append(*inPlay);
     // Every award made and none by the last number: the claim is of the last prize, as late as it may be.
