@@ -53,6 +53,7 @@ struct Result
 {
     QList<Award> awards;
     QList<TieBreak> ties;
+    QList<int> made;              // awards made of each line, each award counting those it took
 };
 
 // When a row of the card had `needed` of its numbers drawn, by the draw's
@@ -194,6 +195,7 @@ inline Result play(const QList<Card> &cards, const game::Plan &plan, const QList
                 break;
         }
     }
+    result.made = made;
     return result;
 }
 

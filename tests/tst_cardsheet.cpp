@@ -1,3 +1,4 @@
+#include "base/cardcount.h"
 #include "base/failure.h"
 #include "base/fonts.h"
 #include "report/lineplacement.h"
@@ -368,7 +369,7 @@ void TestCardSheet::runsFromTheStore_data()
     QTest::addColumn<int>("printed");
 
     QTest::newRow("fewer asked than stored") << 12 << 7 << 7;
-    QTest::newRow("more asked than stored") << 12 << sheets::maxCardCount << 12;
+    QTest::newRow("more asked than stored") << 12 << base::maxCardCount << 12;
     QTest::newRow("one") << 12 << 1 << 1;
 }
 

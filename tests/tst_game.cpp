@@ -236,6 +236,12 @@ private slots:
     void numbersInWords();
     void countsInWords_data();
     void countsInWords();
+    void countsWithArticle_data();
+    void countsWithArticle();
+    void ordinalsWithArticle_data();
+    void ordinalsWithArticle();
+    void timeSpans_data();
+    void timeSpans();
     void cardIds_data();
     void cardIds();
     void cardSets_data();
@@ -260,6 +266,8 @@ private slots:
     void verdictsAgainstTheGame();
     void claimablePrize_data();
     void claimablePrize();
+    void whatACardWon_data();
+    void whatACardWon();
     void prizeInPlay_data();
     void prizeInPlay();
     void winnersOfPlansMatchBruteForce_data();
@@ -844,8 +852,8 @@ void TestGame::countsInWords_data()
     QTest::addColumn<QString>("verbaleSummary");
 
     QTest::newRow("0") << 0 << "nessuna cartella" << "nessun numero estratto" << "nessun numero";
-    QTest::newRow("1") << 1 << "1 cartella" << "1 numero estratto" << "1 numero";
-    QTest::newRow("2") << 2 << "2 cartelle" << "2 numeri estratti" << "2 numeri";
+    QTest::newRow("1") << 1 << "1 cartella" << "1 numero estratto" << "1 numero, alle 21:00:00";
+    QTest::newRow("2") << 2 << "2 cartelle" << "2 numeri estratti" << "2 numeri, dalle 21:00:00 alle 21:01:00";
 }
 
 void TestGame::countsInWords()
@@ -866,7 +874,74 @@ void TestGame::countsInWords()
             summary = rows.text(row, rows.fieldIndex(QStringLiteral("Testo")));
     }
     QFETCH(QString, verbaleSummary);
-    QVERIFY2(summary.startsWith(verbaleSummary), qPrintable(summary));
+    QCOMPARE(summary, verbaleSummary);
+}
+
+void TestGame::countsWithArticle_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<Prize>("prize");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("2 ambi") << 2 << Prize::Ambo << "i 2 ambi";
+    QTest::newRow("3 terni") << 3 << Prize::Terno << "i 3 terni";
+    QTest::newRow("8 terni") << 8 << Prize::Terno << "gli 8 terni";
+    QTest::newRow("11 terni") << 11 << Prize::Terno << "gli 11 terni";
+    QTest::newRow("18 tombolini") << 18 << Prize::Tombolino << "i 18 tombolini";
+    QTest::newRow("80 ambi") << 80 << Prize::Ambo << "gli 80 ambi";
+    QTest::newRow("800 ambi") << 800 << Prize::Ambo << "gli 800 ambi";
+    QTest::newRow("3 cinquine") << 3 << Prize::Cinquina << "le 3 cinquine";
+    QTest::newRow("8 quaterne") << 8 << Prize::Quaterna << "le 8 quaterne";
+}
+
+void TestGame::countsWithArticle()
+{
+    QFETCH(int, count);
+    QFETCH(Prize, prize);
+    QTEST(prizeCountWithArticle(prize, count), "text");
+}
+
+void TestGame::ordinalsWithArticle_data()
+{
+    QTest::addColumn<int>("ordinal");
+    QTest::addColumn<bool>("feminine");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("primo") << 1 << false << "il primo";
+    QTest::newRow("prima") << 1 << true << "la prima";
+    QTest::newRow("secondo") << 2 << false << "il secondo";
+    QTest::newRow("ottavo") << 8 << false << "l'ottavo";
+    QTest::newRow("ottava") << 8 << true << "l'ottava";
+    QTest::newRow("decima") << 10 << true << "la decima";
+    QTest::newRow("11º") << 11 << false << "l'11º";
+    QTest::newRow("11ª") << 11 << true << "l'11ª";
+    QTest::newRow("12º") << 12 << false << "il 12º";
+    QTest::newRow("81ª") << 81 << true << "l'81ª";
+    QTest::newRow("90º") << 90 << false << "il 90º";
+}
+
+void TestGame::ordinalsWithArticle()
+{
+    QFETCH(int, ordinal);
+    QFETCH(bool, feminine);
+    QTEST(ordinalWithArticle(ordinal, feminine), "text");
+}
+
+void TestGame::timeSpans_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one moment") << "08:54:25" << "08:54:25" << "alle 08:54:25";
+    QTest::newRow("two moments") << "08:54:25" << "10:02:11" << "dalle 08:54:25 alle 10:02:11";
+}
+
+void TestGame::timeSpans()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QTEST(timeSpanText(first, last), "text");
 }
 
 void TestGame::cardIds_data()
@@ -979,14 +1054,14 @@ void TestGame::planWarnings_data()
     QTest::newRow("cinquina before ambo")
         << "cinquina, ambo, tombola"
         << QStringList{"L'ambo viene dopo la cinquina: entrerà in gioco già raggiunto e andrà alle cartelle "
-                       "che l'hanno raggiunto per prime"};
+                       "che l'hanno raggiunto per prime."};
     QTest::newRow("tombola before quaterna")
         << "ambo, tombola, quaterna"
         << QStringList{"La quaterna viene dopo la tombola: entrerà in gioco già raggiunta e andrà alle cartelle "
-                       "che l'hanno raggiunta per prime"};
+                       "che l'hanno raggiunta per prime."};
     QTest::newRow("two lower ones") << "tombola, terno, ambo" << QStringList{
-        "Il terno viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime",
-        "L'ambo viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime"};
+        "Il terno viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime.",
+        "L'ambo viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle cartelle che l'hanno raggiunto per prime."};
 }
 
 void TestGame::planWarnings()
@@ -1210,6 +1285,13 @@ void TestGame::verdictsAgainstTheGame_data()
     QTest::newRow("tie-break lost")
         << "cinquina spareggio" << "" << middleRows << qint64(8) << Prize::Cinquina << false
         << "Non valida: spareggio perso all'estrazione n. 5, questa cartella ha avuto il 20 (il 45 alla cartella 9)";
+    QTest::newRow("tie-break lost on another line")
+        << "ambo spareggio, terno" << "" << QList<int>{9, 26, 2, 12, 36, 41} << qint64(8) << Prize::Terno << false
+        << "Non valida: il terno è già stato vinto dalle cartelle 7 e 9 all'estrazione n. 5";
+    QTest::newRow("every award gone, masculine")
+        << "2 ambo" << "" << QList<int>{9, 26, 2, 12} << qint64(7) << Prize::Ambo << false
+        << "Non valida: i 2 ambi sono già stati vinti: il primo dalla cartella 8 all'estrazione n. 2; "
+           "il secondo dalla cartella 9 all'estrazione n. 2";
     QTest::newRow("met, not yet in play")
         << "3 ambo, terno" << "" << QList<int>{9, 26, 41} << qint64(8) << Prize::Terno << false
         << "Non valida: il terno non è ancora in gioco: si gioca l'ambo";
@@ -1250,6 +1332,8 @@ void TestGame::claimablePrize_data()
     QTest::newRow("next number moves on") << "ambo, terno, cinquina" << QList<int>{9, 26, 2} << Prize::Terno;
     QTest::newRow("last of two settled") << "cinquina, ambo" << QList<int>{9, 26, 41, 65, 80} << Prize::Ambo;
     QTest::newRow("all awarded, then a number") << "ambo" << QList<int>{9, 26, 2} << Prize::Ambo;
+    QTest::newRow("all awarded, then a number: the last line")
+        << "ambo, terno" << QList<int>{9, 26, 41, 2} << Prize::Terno;
 }
 
 void TestGame::claimablePrize()
@@ -1259,6 +1343,76 @@ void TestGame::claimablePrize()
     Game game = fixtureGame(plan);
     playNumbers(game, numbers);
     QTEST(game.claimablePrize().value(), "claimable");
+}
+
+void TestGame::whatACardWon_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<qint64>("card");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("prizes");   // won, in the order made
+    QTest::addColumn<QString>("text");
+
+    const QList<int> middleRows = {9, 26, 41, 65, 80};
+    const QList<int> cards8And9 = {2, 12, 36, 54, 85, 1, 14, 33, 50, 77, 9, 26, 41, 65, 80, 17, 29, 44, 58, 90};
+    // Cards 7 and 9 make the ambo on the 12; card 8 the cinquina on the 77,
+    // and the ambo then goes to those that made it first.
+    QTest::newRow("cinquina won, ambo to others")
+        << "cinquina, ambo, tombola" << QList<int>{2, 12, 1, 14, 33, 50, 77} << qint64(8) << true << "cinquina"
+        << "Cinquina valida sulla prima riga, completata con il 77 (estrazione n. 7)";
+    QTest::newRow("ambo won with the cinquina's number")
+        << "cinquina, ambo, tombola" << QList<int>{2, 12, 1, 14, 33, 50, 77} << qint64(9) << true << "ambo"
+        << "Ambo valido sulla prima riga, completato con il 12 (estrazione n. 2), diviso con la cartella 7";
+    QTest::newRow("one number, several prizes, a tie lost")
+        << "cinquina, ambo spareggio, terno, quaterna" << middleRows << qint64(8) << true << "cinquina, terno, quaterna"
+        << "Cinquina valida sulla seconda riga, completata con l'80 (estrazione n. 5), divisa con la cartella 9; "
+           "Terno valido sulla seconda riga, completato con il 41 (estrazione n. 3), diviso con la cartella 9; "
+           "Quaterna valida sulla seconda riga, completata con il 65 (estrazione n. 4), divisa con la cartella 9";
+    QTest::newRow("tombola tie won")
+        << "tombola spareggio, tombolino" << cards8And9 << qint64(9) << true << "tombola"
+        << "Tombola valida, completata con il 90 (estrazione n. 20), vinta allo spareggio con il 45";
+    QTest::newRow("tombola tie lost, tombolino won")
+        << "tombola spareggio, tombolino" << cards8And9 << qint64(8) << true << "tombolino"
+        << "Tombolino valido, completato con il 90 (estrazione n. 20)";
+    QTest::newRow("nothing won, a prize in play")
+        << "ambo, terno" << QList<int>{9, 26, 2} << qint64(7) << false << ""
+        << "Non valida per il terno: alla prima riga mancano ancora 2 numeri tra 12, 36, 54 e 85; "
+           "l'ultimo premio, l'ambo, è stato vinto dalle cartelle 8 e 9 all'estrazione n. 2";
+    QTest::newRow("nothing won, an award of a longer line last")
+        << "3 ambo" << QList<int>{9, 26} << qint64(7) << false << ""
+        << "Non valida per l'ambo: alla prima riga mancano ancora 2 numeri tra 2, 12, 36, 54 e 85; "
+           "l'ultimo premio, il secondo ambo, è stato vinto dalla cartella 9 all'estrazione n. 2";
+    QTest::newRow("nothing won, every award made")
+        << "ambo" << QList<int>{9, 26} << qint64(7) << false << ""
+        << "Non valida: l'ultimo premio, l'ambo, è stato vinto dalle cartelle 8 e 9 all'estrazione n. 2";
+    QTest::newRow("nothing won, nothing made yet")
+        << "ambo" << QList<int>{9} << qint64(8) << false << ""
+        << "Non valida per l'ambo: alla seconda riga manca ancora un numero tra 26, 41, 65 e 80";
+}
+
+void TestGame::whatACardWon()
+{
+    QFETCH(QString, plan);
+    QFETCH(QList<int>, numbers);
+    QFETCH(qint64, card);
+    QFETCH(bool, valid);
+    Game game = fixtureGame(plan);
+    playNumbers(game, numbers, tieNumbers({{7, 10}, {8, 20}, {9, 45}}));
+    const Verdict verdict = game.verify(card, std::nullopt, QStringLiteral("sha"));
+    QTEST(verdict.text, "text");
+    QCOMPARE(verdict.isValid(), valid);
+    QTEST(prizeListText(verdict.prizes), "prizes");
+    // The verdict's prize is the first won, or the one in play.
+    const Prize first = verdict.prizes.isEmpty() ? game.currentPrize().value_or(game.claimablePrize().value())
+                                                 : verdict.prizes.first();
+    QCOMPARE(verdict.prize, first);
+    // Each award named is one the card won.
+    for (int index : verdict.awards) {
+        const QList<CardWin> &winners = game.awards().at(index).winners;
+        QVERIFY(std::any_of(winners.cbegin(), winners.cend(), [card](const CardWin &win) { return win.cardId == card; }));
+    }
+    QCOMPARE(verdict.awards.isEmpty(), !valid);
 }
 
 void TestGame::prizeInPlay_data()
@@ -1291,19 +1445,24 @@ void TestGame::winnersOfPlansMatchBruteForce_data()
     QTest::addColumn<QString>("sold");
     QTest::addColumn<bool>("ties");   // the row must see a tie broken by a draw
     QTest::addColumn<QString>("inPlay");
+    QTest::addColumn<bool>("manyTaken");   // the row must see a shared tie take several awards
 
     QTest::newRow("public plan, shared")
-        << quint64(5) << "ambo, 2 terno, 3 quaterna, 3 cinquina, 3 tombola, tombolino" << false << "" << false << "tutte";
+        << quint64(5) << "ambo, 2 terno, 3 quaterna, 3 cinquina, 3 tombola, tombolino" << false << "" << false << "tutte"
+        << false;
     QTest::newRow("public plan, ties broken")
         << quint64(6) << "2 ambo spareggio, 2 terno spareggio, 3 cinquina spareggio, 2 tombola spareggio, tombolino spareggio"
-        << false << "" << true << "tutte";
+        << false << "" << true << "tutte" << false;
     QTest::newRow("repeated awards")
-        << quint64(7) << "10 ambo spareggio, 10 terno, 5 cinquina, 2 tombola" << true << "" << true << "1-20";
+        << quint64(7) << "10 ambo spareggio, 10 terno, 5 cinquina, 2 tombola" << true << "" << true << "1-20" << false;
     QTest::newRow("surprising order")
-        << quint64(8) << "cinquina, 3 ambo spareggio, 2 terno, tombola" << false << "" << true << "tutte";
+        << quint64(8) << "cinquina, 3 ambo spareggio, 2 terno, tombola" << false << "" << true << "tutte" << false;
     QTest::newRow("cards sold")
         << quint64(9) << "ambo, 2 terno, 3 cinquina spareggio, 2 tombola, tombolino" << false << "1-150, 301-333, 500-600"
-        << false << "101-600";
+        << false << "101-600" << false;
+    QTest::newRow("shared ties taking several awards")
+        << quint64(10) << "3 ambo, 4 terno, 5 quaterna, 2 cinquina, 2 tombola, tombolino" << false << "" << false
+        << "tutte" << true;
 }
 
 void TestGame::winnersOfPlansMatchBruteForce()
@@ -1314,6 +1473,7 @@ void TestGame::winnersOfPlansMatchBruteForce()
     QFETCH(QString, sold);
     QFETCH(bool, ties);
     QFETCH(QString, inPlay);
+    QFETCH(bool, manyTaken);
     const QList<store::Card> generated = store::generateCards(600, seed);
     const QString path = m_folder->filePath(QStringLiteral("grande.prm"));
     QVERIFY(store::writeCardStore(path, generated, false));
@@ -1377,6 +1537,10 @@ void TestGame::winnersOfPlansMatchBruteForce()
             QCOMPARE(award.winners.at(w).completion.number, order.at(want.completions.at(w) - 1));
         }
     }
+    // Each line's awards made, a shared tie counting every award it took.
+    QCOMPARE(expected.made.size(), setup.plan.lines.size());
+    for (qsizetype line = 0; line < setup.plan.lines.size(); ++line)
+        QCOMPARE(game.awardsMade(int(line)), expected.made.at(line));
     QCOMPARE(game.tieBreaks().size(), expected.ties.size());
     QCOMPARE(requests, expected.ties.size());
     for (qsizetype i = 0; i < expected.ties.size(); ++i) {
@@ -1386,6 +1550,10 @@ void TestGame::winnersOfPlansMatchBruteForce()
     // Each row tests what it names only if the draw brings it about.
     if (ties)
         QVERIFY(!game.tieBreaks().isEmpty());
+    if (manyTaken) {
+        QVERIFY(std::any_of(game.awards().cbegin(), game.awards().cend(),
+                            [](const Award &award) { return award.count > 1; }));
+    }
     if (repeat) {
         QSet<QPair<int, CardId>> seen;
         bool repeated = false;

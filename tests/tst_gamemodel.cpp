@@ -21,6 +21,10 @@ private slots:
     void refusalsSayNothing_data();
     void refusalsSayNothing();
     void eveningGameOnTheHall();
+    void tieBreaksAskedBeforeTheNumber_data();
+    void tieBreaksAskedBeforeTheNumber();
+    void prizeBeforeTheFirstNumber_data();
+    void prizeBeforeTheFirstNumber();
 
 private:
     void listen(GameModel &model);
@@ -244,6 +248,94 @@ void TestGameModel::eveningGameOnTheHall()
     QCOMPARE(model.hallState().prize, QStringLiteral("Ambo, il secondo di 2"));
     QCOMPARE(model.verify(7, Prize::Ambo).text,
              QStringLiteral("Non valida: cartella non venduta (annullata alla chiusura delle vendite)"));
+}
+
+void TestGameModel::tieBreaksAskedBeforeTheNumber_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<int>("givesUpAt");       // the request the source gives up on; -1 for none
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("events");
+
+    // Cards 8 and 9 share the middle row 9 26 41 65 80; the 80 completes it.
+    const QStringList cinquina{"Spareggio per la cinquina tra le cartelle 8 e 9"};
+    const QStringList both = cinquina + QStringList{"Spareggio per il terno tra le cartelle 8 e 9"};
+    QTest::newRow("one tie")
+        << "cinquina spareggio, tombola" << -1 << cinquina
+        << QStringList{"number 80@5", "tie 8,9>9", "award Cinquina:9", "state"};
+    QTest::newRow("two lines tied on one number")
+        << "cinquina spareggio, terno spareggio" << -1 << both
+        << QStringList{"number 80@5", "tie 8,9>9", "tie 8,9>9", "award Cinquina:9", "award Terno:9", "end", "state"};
+    QTest::newRow("first tie given up") << "cinquina spareggio, terno spareggio" << 0 << cinquina << QStringList{};
+    QTest::newRow("second tie given up") << "cinquina spareggio, terno spareggio" << 1 << both << QStringList{};
+}
+
+void TestGameModel::tieBreaksAskedBeforeTheNumber()
+{
+    QFETCH(QString, plan);
+    QFETCH(int, givesUpAt);
+    GameModel model;
+    GameSetup setup;
+    setup.storePath = m_store;
+    setup.plan = Plan::fromText(plan);
+    model.setSetup(setup);
+    model.setGameFilePath(m_folder->filePath(QStringLiteral("partita.tombola")));
+    for (int number : {9, 26, 41, 65})
+        model.draw(number);
+    listen(model);
+
+    QStringList asked;
+    QList<int> drawnWhenAsked;
+    QList<qsizetype> eventsWhenAsked;
+    model.setTieBreakSource([&](const TieBreakRequest &request) {
+        drawnWhenAsked.append(model.game()->draw().count());
+        eventsWhenAsked.append(m_events.size());
+        asked.append(request.title());
+        if (asked.size() - 1 == givesUpAt)
+            throw Failure(QStringLiteral("Spareggio annullato"));
+        QList<int> numbers;
+        for (CardId card : request.cards)
+            numbers.append(card == 9 ? 45 : 20);
+        return numbers;
+    });
+    const HallState before = model.hallState();
+    if (givesUpAt >= 0) {
+        QVERIFY_THROWS_EXCEPTION(Failure, model.draw(80));
+        QCOMPARE(model.hallState(), before);
+        QCOMPARE(GameFile::open(model.session()->file().path()).numbers().size(), 4);
+    } else {
+        model.draw(80);
+    }
+    QTEST(asked, "asked");
+    // Every tie asked with the game still at its fourth number and nothing said of the fifth.
+    QCOMPARE(drawnWhenAsked, QList<int>(asked.size(), 4));
+    QCOMPARE(eventsWhenAsked, QList<qsizetype>(asked.size(), 0));
+    QTEST(takeEvents(), "events");
+}
+
+void TestGameModel::prizeBeforeTheFirstNumber_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QString>("prize");
+
+    QTest::newRow("a line of one") << "cinquina, tombola" << "Cinquina";
+    QTest::newRow("a line of three") << "3 terno, tombola" << "Terno, il primo di 3";
+    QTest::newRow("a feminine line of two") << "2 quaterna" << "Quaterna, la prima di 2";
+}
+
+void TestGameModel::prizeBeforeTheFirstNumber()
+{
+    QFETCH(QString, plan);
+    GameModel model;
+    GameSetup setup;
+    setup.storePath = m_store;
+    setup.plan = Plan::fromText(plan);
+    model.setSetup(setup);
+    model.setGameFilePath(m_folder->filePath(QStringLiteral("partita.tombola")));
+    QTEST(model.hallState().prize, "prize");
+    // The first number, making no award, leaves the hall reading the same.
+    model.draw(5);
+    QTEST(model.hallState().prize, "prize");
 }
 
 int main(int argc, char *argv[])

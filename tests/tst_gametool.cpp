@@ -25,6 +25,9 @@ private slots:
     void verbale();
     void strictCommandLines_data();
     void strictCommandLines();
+    void longValuesQuotedShort_data();
+    void longValuesQuotedShort();
+    void verbaleWithAnotherStoreNamed();
     void lateClaimRefused();
     void plansThroughTheTool_data();
     void plansThroughTheTool();
@@ -32,6 +35,8 @@ private slots:
     void cellsFromTheStoreShownSafely();
     void verbaleWithTheStoreElsewhere();
     void wholeEveningFromTheTool();
+    void eveningGameWarnsOfASurprisingOrder_data();
+    void eveningGameWarnsOfASurprisingOrder();
     void killedCreationCleanedUp();
     void storeMovedAwayRefused_data();
     void storeMovedAwayRefused();
@@ -103,6 +108,23 @@ void TestGameTool::verifica_data()
     QTest::newRow("claimable prize by default")
         << QStringList{"verifica", "--store", "Data.prm", "--estratti", "5,12,47", "--cartella", "7"}
         << 1 << "premio: ambo";
+    // Without --premio: every prize still claimable, each one won named.
+    QTest::newRow("cinquina won, the ambo gone to others with the same number")
+        << QStringList{"verifica", "--estratti", "2,12,1,14,33,50,77", "--cartella", "8", "--piano",
+                       "cinquina, ambo, tombola"}
+        << 0 << "Cinquina valida sulla prima riga, completata con il 77 (estrazione n. 7)";
+    QTest::newRow("several prizes with one number")
+        << QStringList{"verifica", "--estratti", "9,26,41,65,80", "--cartella", "9", "--piano",
+                       "cinquina, ambo, terno"}
+        << 0 << "premi: cinquina, ambo, terno";
+    QTest::newRow("tombola tie lost, tombolino won")
+        << QStringList{"verifica", "--estratti", "2,12,36,54,85,1,14,33,50,77,9,26,41,65,80,17,29,44,58,90",
+                       "--cartella", "8", "--piano", "tombola spareggio, tombolino", "--spareggi", "20,45"}
+        << 0 << "Tombolino valido, completato con il 90 (estrazione n. 20)";
+    QTest::newRow("nothing won")
+        << QStringList{"verifica", "--estratti", "9,26,2", "--cartella", "7", "--piano", "ambo, terno"}
+        << 1 << "Non valida per il terno: alla prima riga mancano ancora 2 numeri tra 12, 36, 54 e 85; "
+                "l'ultimo premio, l'ambo, è stato vinto dalle cartelle 8 e 9 all'estrazione n. 2";
     QTest::newRow("row counts shown")
         << QStringList{"verifica", "--estratti", "2,12,47", "--cartella", "7", "--premio", "ambo"}
         << 0 << "[12]";
@@ -158,8 +180,13 @@ void TestGameTool::vincitori_data()
                        "  cartella 9, seconda riga, completata con il 26 (estrazione n. 2)"};
     QTest::newRow("later ones listed apart")
         << QStringList{"vincitori", "--estratti", "9,26,2,12", "--premio", "ambo"} << 0
-        << QStringList{"L'hanno raggiunto dopo 1 cartella:",
+        << QStringList{"L'ha raggiunto dopo 1 cartella:",
                        "  cartella 7, prima riga, completata con il 12 (estrazione n. 4)"};
+    QTest::newRow("two later, feminine")
+        << QStringList{"vincitori", "--estratti", "7,25,47,63,71,9,26,41,65,80", "--premio", "cinquina"} << 0
+        << QStringList{"L'hanno raggiunta dopo 2 cartelle:",
+                       "  cartella 8, seconda riga, completata con l'80 (estrazione n. 10)",
+                       "  cartella 9, seconda riga, completata con l'80 (estrazione n. 10)"};
     QTest::newRow("cards in play only")
         << QStringList{"vincitori", "--estratti", "9,26,2,12", "--premio", "ambo", "--cartelle", "7"} << 0
         << QStringList{"Ambo: vinto con il 12 (estrazione n. 4) da una cartella"};
@@ -267,6 +294,60 @@ void TestGameTool::strictCommandLines()
     QVERIFY(result.out.isEmpty());
 }
 
+void TestGameTool::longValuesQuotedShort_data()
+{
+    QTest::addColumn<QString>("numbers");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("one number of a hundred thousand digits")
+        << QString(100000, u'1') << QStringLiteral("non valido: \"%1\u2026\"").arg(QString(40, u'1'));
+    QTest::newRow("a hundred thousand characters and a comma too many")
+        << QStringLiteral("5,").repeated(50000)
+        << QStringLiteral("non valido: \"%1\u2026\" ha una virgola di troppo").arg(QStringLiteral("5,").repeated(20));
+    QTest::newRow("a short value whole") << QStringLiteral("5,x7") << QStringLiteral("non valido: \"x7\"");
+}
+
+void TestGameTool::longValuesQuotedShort()
+{
+    QFETCH(QString, numbers);
+    QFETCH(QString, says);
+    const Result result = tool({"vincitori", "--estratti", numbers, "--premio", "ambo"});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(says), qPrintable(result.err.left(1000)));
+    // The message and the usage line, not the value.
+    QVERIFY2(result.err.size() < 600, qPrintable(QString::number(result.err.size())));
+}
+
+void TestGameTool::verbaleWithAnotherStoreNamed()
+{
+    const QString store = m_folder->filePath(QStringLiteral("Data.prm"));
+    QString file;
+    {
+        game::GameSetup setup;
+        setup.storePath = store;
+        setup.plan = game::Plan::fromText(QStringLiteral("ambo"));
+        std::unique_ptr<game::Session> session = game::Session::start(setup);
+        session->add(9);
+        file = session->file().path();
+    }
+    QList<FixtureCard> cards = fixtureCards();
+    cards[0].rows[0][0] = 3;
+    const QString other = m_folder->filePath(QStringLiteral("altro.prm"));
+    QVERIFY(writeFixtureStore(other, cards));
+    const QString pdf = m_folder->filePath(QStringLiteral("verbale.pdf"));
+    const Result refused = tool({"verbale", "--partita", file, "--store", other, "--pdf", pdf});
+    QCOMPARE(refused.exitCode, 1);
+    // It names the store the game was played with, by its place and its SHA-256.
+    const QString says = QStringLiteral("L'archivio delle cartelle %1 non è quello della partita: la partita si è giocata "
+                                        "con l'archivio %2 (SHA-256 %3); il verbale si fa solo con l'archivio con cui "
+                                        "si è giocato; rimettetelo al suo posto o indicatelo con --store FILE")
+                             .arg(QDir::toNativeSeparators(other), QDir::toNativeSeparators(store),
+                                  game::GameFile::open(file).setup().storeSha256);
+    QVERIFY2(refused.err.contains(says), qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(tool({"verbale", "--partita", file, "--store", store, "--pdf", pdf}).exitCode, 0);
+}
+
 void TestGameTool::lateClaimRefused()
 {
     // A card that met the cinquina after card 142 had won it, with a store
@@ -313,10 +394,14 @@ void TestGameTool::plansThroughTheTool_data()
     QTest::newRow("one prize of a plan")
         << QStringList{"vincitori", "--estratti", "9,26,41", "--piano", "ambo, 2 terno", "--premio", "terno"} << 0
         << QStringList{"Primo terno: vinto con il 41 (estrazione n. 3) da una cartella"};
+    QTest::newRow("a shared tie taking eleven awards")
+        << QStringList{"vincitori", "--store", "dodici.prm", "--estratti", "2,12", "--piano", "11 ambo"} << 0
+        << QStringList{"Primo, secondo, terzo, quarto, quinto, sesto, settimo, ottavo, nono, decimo e 11º ambo: vinti "
+                       "con il 12 (estrazione n. 2) da 12 cartelle (premio diviso)"};
     QTest::newRow("order that surprises")
         << QStringList{"vincitori", "--estratti", "9,26,41,65,80", "--piano", "cinquina, ambo"} << 0
         << QStringList{"Attenzione: L'ambo viene dopo la cinquina: entrerà in gioco già raggiunto e andrà alle "
-                       "cartelle che l'hanno raggiunto per prime",
+                       "cartelle che l'hanno raggiunto per prime.",
                        "Ambo: vinto con l'80 (estrazione n. 5) da 2 cartelle (premio diviso)"};
     QTest::newRow("tie-break numbers given")
         << QStringList{"vincitori", "--estratti", "9,26", "--piano", "ambo spareggio", "--spareggi", "20,45"} << 0
@@ -334,9 +419,38 @@ void TestGameTool::plansThroughTheTool_data()
     QTest::newRow("void card claims")
         << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--premio", "ambo", "--vendute", "7-8"} << 1
         << QStringList{"Non valida: cartella non venduta (annullata alla chiusura delle vendite)"};
+    QTest::newRow("void card claims without a prize")
+        << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--vendute", "7-8"} << 1
+        << QStringList{"Cartella 9, 2 numeri estratti, premio: terno",
+                       "Non valida: cartella non venduta (annullata alla chiusura delle vendite)"};
     QTest::newRow("second award named")
         << QStringList{"verifica", "--estratti", "9,26", "--cartella", "9", "--piano", "2 ambo"} << 0
         << QStringList{"Secondo ambo valido sulla seconda riga, completato con il 26 (estrazione n. 2)"};
+    // Cards 8 and 9 fill with the 90, card 7 with the 88 after.
+    const QString tombole = QStringLiteral("2,12,36,54,85,1,14,33,50,77,9,26,41,65,80,17,29,44,58,90");
+    QTest::newRow("tombolino to the tombola tie's loser")
+        << QStringList{"vincitori", "--estratti", tombole + ",7,25,47,63,71,19,38,59,68,88", "--piano",
+                       "tombola spareggio, tombolino", "--spareggi", "20,45"}
+        << 0
+        << QStringList{"Tombola: vinta con il 90 (estrazione n. 20) da una cartella, allo spareggio",
+                       "  cartella 9, completata con il 90 (estrazione n. 20)",
+                       "Tombolino: vinto con il 90 (estrazione n. 20) da una cartella",
+                       "  cartella 8, completata con il 90 (estrazione n. 20)"};
+    QTest::newRow("tombolino of the tombola tie's loser, alone")
+        << QStringList{"vincitori", "--estratti", tombole + ",7,25,47,63,71,19,38,59,68,88", "--piano",
+                       "tombola spareggio, tombolino", "--spareggi", "20,45", "--premio", "tombolino"}
+        << 0
+        << QStringList{"Tombolino: vinto con il 90 (estrazione n. 20) da una cartella",
+                       "  cartella 8, completata con il 90 (estrazione n. 20)"};
+    QTest::newRow("tombolino after a shared tombola")
+        << QStringList{"vincitori", "--estratti", tombole + ",7,25,47,63,71,19,38,59,68,88", "--premio", "tombolino"}
+        << 0
+        << QStringList{"Tombolino: vinto con l'88 (estrazione n. 30) da una cartella",
+                       "  cartella 7, completata con l'88 (estrazione n. 30)"};
+    QTest::newRow("tombolino not yet, after a shared tombola")
+        << QStringList{"vincitori", "--estratti", tombole, "--premio", "tombolino"}
+        << 1
+        << QStringList{"Tombolino: nessuna cartella in gioco l'ha raggiunto con 20 numeri estratti"};
     QTest::newRow("repeated awards")
         << QStringList{"vincitori", "--estratti", "9,26,2,12", "--piano", "3 ambo", "--ripetute"} << 0
         << QStringList{"Piano dei premi: 3 ambo (vincite ripetute)",
@@ -345,6 +459,11 @@ void TestGameTool::plansThroughTheTool_data()
 
 void TestGameTool::plansThroughTheTool()
 {
+    // Twelve cards with card 7's top row, for ties of many cards.
+    QList<FixtureCard> twelve;
+    for (int id = 1; id <= 12; ++id)
+        twelve.append({id, fixtureCards().first().rows});
+    QVERIFY(writeFixtureStore(m_folder->filePath(QStringLiteral("dodici.prm")), twelve));
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, lines);
     const Result result = tool(arguments);
@@ -512,6 +631,40 @@ void TestGameTool::wholeEveningFromTheTool()
                                QStringLiteral("ambo"), QStringLiteral("--vendute"), QStringLiteral("8-9")});
     QCOMPARE(void7.exitCode, 1);
     QVERIFY(void7.out.contains(QStringLiteral("Non valida: cartella non venduta (annullata alla chiusura delle vendite)")));
+}
+
+void TestGameTool::eveningGameWarnsOfASurprisingOrder_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("usual order") << "ambo, cinquina" << QStringList{};
+    QTest::newRow("ambo after the cinquina")
+        << "cinquina, ambo"
+        << QStringList{"Attenzione: L'ambo viene dopo la cinquina: entrerà in gioco già raggiunto e andrà alle "
+                       "cartelle che l'hanno raggiunto per prime."};
+    QTest::newRow("two after the tombola")
+        << "tombola, terno, ambo"
+        << QStringList{"Attenzione: Il terno viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle "
+                       "cartelle che l'hanno raggiunto per prime.",
+                       "Attenzione: L'ambo viene dopo la tombola: entrerà in gioco già raggiunto e andrà alle "
+                       "cartelle che l'hanno raggiunto per prime."};
+}
+
+void TestGameTool::eveningGameWarnsOfASurprisingOrder()
+{
+    QFETCH(QString, plan);
+    QFETCH(QStringList, warnings);
+    QCOMPARE(tool({"serata", "crea", "serata.tombola", "--store", "Data.prm", "--stampate", "7-9", "--prezzo", "1"}).exitCode, 0);
+    QCOMPARE(tool({"serata", "vendi", "serata.tombola", "--venditore", "Anna", "--cartelle", "7-9"}).exitCode, 0);
+    QCOMPARE(tool({"serata", "chiudi", "serata.tombola"}).exitCode, 0);
+    const Result played = tool({"serata", "gioca", "serata.tombola", "--piano", plan, "--estratti", "9,26"});
+    QCOMPARE(played.exitCode, 0);
+    const QStringList said = played.out.split(u'\n');
+    // The warnings come right after the game's start, before any number.
+    QCOMPARE(said.first(), QStringLiteral("Partita n. 1 cominciata: ") + plan);
+    QCOMPARE(said.mid(1, warnings.size()), warnings);
+    QCOMPARE(said.at(1 + warnings.size()), QStringLiteral("Estrazione n. 1: 9"));
 }
 
 void TestGameTool::killedCreationCleanedUp()

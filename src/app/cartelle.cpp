@@ -2,6 +2,7 @@
 
 #include "app/resources.h"
 #include "board/cartellone.h"
+#include "base/cardcount.h"
 #include "base/fonts.h"
 #include "report/ui/previewwindow.h"
 #include "sheets/boardsheet.h"
@@ -86,7 +87,7 @@ void TCartelle::buildControls()
     GroupBox1->setGeometry(8, 136, 369, 62);
 
     NumeroCartelle = new widgets::SpinEdit(GroupBox1);
-    NumeroCartelle->setRange(1, sheets::maxCardCount);
+    NumeroCartelle->setRange(1, base::maxCardCount);
     NumeroCartelle->setValue(1);
     NumeroCartelle->setFont(windowFont(QStringLiteral("Courier New"), 18, true));
     NumeroCartelle->setGeometry(11, 19, 151, NumeroCartelle->sizeHint().height());

@@ -13,24 +13,16 @@ namespace game {
 
 namespace {
 
-// Who has won what so far, for the rule of repeated awards.
-struct Winnings
+// Who has won a row prize so far, for the rule of repeated awards: table
+// index -> rows that won the category.
+QHash<int, unsigned> rowsWonOf(const QList<Award> &awards, const CardTable &cards, Prize prize)
 {
-    QHash<int, unsigned> rowsWon;   // table index -> rows that won the category (all rows for full-card prizes)
-    QSet<int> fullCard;             // table indexes that won a tombola or a tombolino
-};
-
-Winnings winningsOf(const QList<Award> &awards, const CardTable &cards, Prize prize)
-{
-    Winnings result;
+    QHash<int, unsigned> result;
     for (const Award &award : awards) {
-        for (const CardWin &win : award.winners) {
-            const int index = cards.indexOf(win.cardId);
-            if (isFullCard(award.prize))
-                result.fullCard.insert(index);
-            if (award.prize == prize)
-                result.rowsWon[index] |= win.completion.row >= 0 ? 1u << win.completion.row : allRows;
-        }
+        if (award.prize != prize)
+            continue;
+        for (const CardWin &win : award.winners)
+            result[cards.indexOf(win.cardId)] |= 1u << win.completion.row;
     }
     return result;
 }
@@ -82,6 +74,14 @@ QString awardOrdinals(const Award &award)
     for (int i = 0; i < award.count; ++i)
         words.append(ordinalWithArticle(award.ordinal + i, isFeminine(award.prize)));
     return listText(words);
+}
+
+QString prizeInPlayText(const PlanLine &line, int made)
+{
+    if (line.awards == 1)
+        return prizeName(line.prize);
+    return QStringLiteral("%1, %2 di %3")
+        .arg(prizeName(line.prize), ordinalWithArticle(made + 1, isFeminine(line.prize)), QString::number(line.awards));
 }
 
 QString TieBreakRequest::title() const
@@ -184,14 +184,7 @@ std::optional<Prize> Game::currentPrize() const
 QString Game::prizeInPlayText() const
 {
     const int line = lineInPlay();
-    if (line < 0)
-        return {};
-    const PlanLine &planLine = m_setup.plan.lines.at(line);
-    if (planLine.awards == 1)
-        return prizeName(planLine.prize);
-    return QStringLiteral("%1, %2 di %3")
-        .arg(prizeName(planLine.prize), ordinalWithArticle(awardsMade(line) + 1, isFeminine(planLine.prize)),
-             QString::number(planLine.awards));
+    return line < 0 ? QString() : game::prizeInPlayText(m_setup.plan.lines.at(line), awardsMade(line));
 }
 
 QList<Award> Game::lastAwards() const
@@ -215,6 +208,21 @@ std::optional<Prize> Game::claimablePrize() const
     if (m_setup.plan.lines.isEmpty())
         return std::nullopt;
     return m_setup.plan.lines.last().prize;
+}
+
+bool Game::mayWinFullCard(CardId cardId, qsizetype before) const
+{
+    const int index = m_cards.indexOf(cardId);
+    if (index < 0 || m_excluded[size_t(index)])
+        return false;
+    for (qsizetype i = 0; i < before && i < m_awards.size(); ++i) {
+        const Award &award = m_awards.at(i);
+        if (isFullCard(award.prize) && std::any_of(award.winners.cbegin(), award.winners.cend(),
+                                                   [cardId](const CardWin &win) { return win.cardId == cardId; })) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Game::isVoid(CardId cardId) const
@@ -259,14 +267,14 @@ Settlement Game::settle(const TieBreakSource &source)
 QList<CardWin> Game::nextGroup(int line, bool fresh) const
 {
     const Prize prize = m_setup.plan.lines.at(line).prize;
-    const Winnings winnings = winningsOf(m_awards, m_cards, prize);
+    const QHash<int, unsigned> rowsWon = isRowPrize(prize) ? rowsWonOf(m_awards, m_cards, prize) : QHash<int, unsigned>();
     const auto allowed = [&](int index) -> unsigned {
+        if (isFullCard(prize))
+            return mayWinFullCard(m_cards.id(index), m_awards.size()) ? allRows : 0;
         if (m_excluded[size_t(index)])
             return 0;
-        if (isFullCard(prize))
-            return winnings.fullCard.contains(index) ? 0 : allRows;
-        const auto won = winnings.rowsWon.constFind(index);
-        if (won == winnings.rowsWon.cend())
+        const auto won = rowsWon.constFind(index);
+        if (won == rowsWon.cend())
             return allRows;
         return m_setup.plan.repeatWins ? allRows & ~*won : 0;
     };
@@ -403,13 +411,9 @@ QString Game::goneText(int line) const
             .arg(prizeWithArticle(prize), agreeing(prize, QStringLiteral("stat")),
                  agreeing(prize, QStringLiteral("vint")), parts.join(QString()));
     }
-    const QString article = isFeminine(prize) ? QStringLiteral("le")
-                            : prize == Prize::Ambo ? QStringLiteral("gli")
-                                                   : QStringLiteral("i");
-    return QStringLiteral("Non valida: %1 %2 %3 sono già %4: %5")
-        .arg(article, QString::number(planLine.awards), prizePlural(prize),
-             isFeminine(prize) ? QStringLiteral("state vinte") : QStringLiteral("stati vinti"),
-             parts.join(QStringLiteral("; ")));
+    return QStringLiteral("Non valida: %1 sono già %2 %3: %4")
+        .arg(prizeCountWithArticle(prize, planLine.awards), agreeingPlural(prize, QStringLiteral("stat")),
+             agreeingPlural(prize, QStringLiteral("vint")), parts.join(QStringLiteral("; ")));
 }
 
 Verdict Game::verify(CardId cardId, std::optional<Prize> asked, const QString &storeSha256) const
@@ -435,6 +439,82 @@ Verdict Game::verify(CardId cardId, std::optional<Prize> asked, const QString &s
                            .arg(QString::number(cardId), rowOrdinal(bad->cell / cellsPerRow), bad->text));
     }
 
+    return asked ? judge(cardId, index, *asked) : judgeClaimable(cardId, index);
+}
+
+Verdict Game::judgeClaimable(CardId cardId, int index) const
+{
+    QList<Prize> claimable;
+    for (const Award &award : lastAwards()) {
+        if (!claimable.contains(award.prize))
+            claimable.append(award.prize);
+    }
+    const std::optional<Prize> inPlay = currentPrize();
+    // A void card wins nothing, whatever is claimable: that alone is its verdict.
+    if (isVoid(cardId))
+        return judge(cardId, index, inPlay.value_or(claimablePrize().value_or(Prize::Tombola)));
+    if (inPlay && !claimable.contains(*inPlay))
+        claimable.append(*inPlay);
+    // Every award made and none by the last number: the claim is of the last prize, as late as it may be.
+    if (claimable.isEmpty())
+        claimable.append(claimablePrize().value_or(Prize::Tombola));
+
+    Verdict result;
+    QStringList won;
+    for (Prize prize : claimable) {
+        const Verdict verdict = judge(cardId, index, prize);
+        if (!verdict.isValid())
+            continue;
+        if (won.isEmpty()) {
+            result = verdict;
+        } else {
+            result.prizes.append(prize);
+            result.awards.append(verdict.awards);
+        }
+        won.append(verdict.text);
+    }
+    if (!won.isEmpty()) {
+        std::sort(result.awards.begin(), result.awards.end());
+        result.text = won.join(QStringLiteral("; "));
+        return result;
+    }
+
+    const QString last = lastWonText();
+    if (!inPlay) {
+        result = judge(cardId, index, claimable.first());
+        if (!last.isEmpty())
+            result.text = QStringLiteral("Non valida: ") + last;
+        return result;
+    }
+    result = judge(cardId, index, *inPlay);
+    const QString plain = QStringLiteral("Non valida: ");
+    // The prize is named, as the claim did not name it.
+    if (result.text.startsWith(plain))
+        result.text = QStringLiteral("Non valida per %1: %2").arg(prizeWithArticle(*inPlay), result.text.sliced(plain.size()));
+    if (!last.isEmpty())
+        result.text += QStringLiteral("; ") + last;
+    return result;
+}
+
+QString Game::lastWonText() const
+{
+    if (m_awards.isEmpty())
+        return {};
+    const Award &award = m_awards.last();
+    const QString by = QStringLiteral("%1 all'estrazione n. %2").arg(byCards(idsOf(award.winners)), QString::number(award.extraction));
+    if (award.count > 1) {
+        return QStringLiteral("gli ultimi premi, %1 %2, sono stati vinti %3")
+            .arg(awardOrdinals(award), prizeKey(award.prize), by);
+    }
+    const int lineAwards = m_setup.plan.lines.at(award.line).awards;
+    const QString name = lineAwards == 1 ? prizeWithArticle(award.prize)
+                                         : ordinalWithArticle(award.ordinal, isFeminine(award.prize)) + u' '
+                                               + prizeKey(award.prize);
+    return QStringLiteral("l'ultimo premio, %1, è stato vinto %2").arg(name, by);
+}
+
+Verdict Game::judge(CardId cardId, int index, Prize prize) const
+{
     Verdict verdict = cardVerdict(cardId, m_cards.rows(index), prize, m_draw);
     const auto notValid = [&verdict](const QString &text) {
         verdict.kind = Verdict::Kind::NotValid;
@@ -485,6 +565,7 @@ Verdict Game::verify(CardId cardId, std::optional<Prize> asked, const QString &s
     }
     if (!won.isEmpty()) {
         verdict.kind = Verdict::Kind::Valid;
+        verdict.prizes = {prize};
         verdict.text = won.join(QStringLiteral("; "));
         return verdict;
     }

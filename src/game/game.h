@@ -58,6 +58,11 @@ QString awardTitle(const Award &award, const Plan &plan);
 // "la seconda", "la seconda e la terza": the awards of its line it took.
 QString awardOrdinals(const Award &award);
 
+// What the hall reads of the prize in play: "Terno, il secondo di 2" for
+// the next award of a line with `made` of its awards made; "Cinquina" for a
+// line of one award.
+QString prizeInPlayText(const PlanLine &line, int made);
+
 // A tie broken by a separate draw: one number for each tied card, in card
 // order; the highest numbers win.
 struct TieBreak
@@ -172,6 +177,14 @@ public:
     // The awards the last number made.
     QList<Award> lastAwards() const;
 
+    // A card wins one full-card award at most, so the tombolino goes to the
+    // first cards to complete the whole card among those that won no
+    // tombola: the losers of a broken tombola tie, who completed it with the
+    // same number, win it with that number; a shared tombola goes to every
+    // card that completed it with that number, and the tombolino to the
+    // next. True when the card, in play and able to win, won no full-card
+    // award among the first `before` awards made.
+    bool mayWinFullCard(CardId cardId, qsizetype before) const;
     // A card in play that wins nothing: not sold when the evening's sales
     // closed.
     bool isVoid(CardId cardId) const;
@@ -179,9 +192,13 @@ public:
     // be checked, so they win nothing. In card order.
     QList<CardId> unplayableCards() const;
 
-    // The verdict on a claim of a prize (the claimable one when none is
-    // named), judged against the game: who won which award, when, and
-    // whether this card met it in time. storeSha256 is the store as it is
+    // The verdict on a claim, judged against the game: who won which award,
+    // when, and whether this card met it in time. With a prize named, the
+    // claim of that prize. Without, "what has this card won?": the card is
+    // judged for every prize still claimable, those the last number awarded
+    // (in the order made) and then the one in play, and each one it won is
+    // named; when it won none, the verdict says what it lacks for the prize
+    // in play and who won the last award. storeSha256 is the store as it is
     // now: a changed store, a card outside the cards in play or missing from
     // the store, or a card that cannot be read give a refusal.
     Verdict verify(CardId cardId, std::optional<Prize> prize, const QString &storeSha256) const;
@@ -195,6 +212,13 @@ private:
     // Makes the awards of one group; returns how many awards it took.
     int awardGroup(int line, int left, QList<CardWin> group, const TieBreakSource &source, Settlement &out);
     QString goneText(int line) const;
+    // The claim of one prize by a readable card in play (table index).
+    Verdict judge(CardId cardId, int index, Prize prize) const;
+    // The claim of whatever is claimable now.
+    Verdict judgeClaimable(CardId cardId, int index) const;
+    // "l'ultimo premio, la cinquina, è stato vinto dalla cartella 142
+    // all'estrazione n. 18"; empty before the first award.
+    QString lastWonText() const;
 
     GameSetup m_setup;
     CardTable m_cards;

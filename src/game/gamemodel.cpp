@@ -1,9 +1,38 @@
 #include "game/gamemodel.h"
 
 #include "base/failure.h"
-#include "game/wording.h"
 
 namespace game {
+
+namespace {
+
+// Thrown out of a trial of the number to stop it at a tie not yet asked.
+struct Unanswered
+{
+    TieBreakRequest request;
+};
+
+struct Answer
+{
+    TieBreakRequest request;
+    QList<int> numbers;
+};
+
+// Answers the ties already asked; any other stops the trial.
+TieBreakSource answersGiven(const QList<Answer> &answers)
+{
+    return [answers](const TieBreakRequest &request) {
+        for (const Answer &answer : answers) {
+            if (answer.request.extraction == request.extraction && answer.request.line == request.line
+                && answer.request.ordinal == request.ordinal && answer.request.cards == request.cards) {
+                return answer.numbers;
+            }
+        }
+        throw Unanswered{request};
+    };
+}
+
+} // namespace
 
 GameModel::GameModel(QObject *parent)
     : QObject(parent)
@@ -77,7 +106,20 @@ Settlement GameModel::draw(int number, const QDateTime &time)
     }
     if (started)
         emit gameStarted();
-    const Settlement settlement = m_session->add(number, time, m_tieBreaks);
+    // The number is tried on a copy of the game, one tie at a time, so the
+    // organiser is asked for every tie-break while the game still stands as
+    // it was; the number then goes in once, with every answer.
+    QList<Answer> answers;
+    for (;;) {
+        Game trial = m_session->game();
+        try {
+            trial.add(number, time, answersGiven(answers));
+            break;
+        } catch (const Unanswered &pending) {
+            answers.append({pending.request, m_tieBreaks ? m_tieBreaks(pending.request) : systemTieBreak(pending.request)});
+        }
+    }
+    const Settlement settlement = m_session->add(number, time, answersGiven(answers));
     emit numberDrawn(number, m_session->game().draw().count());
     for (const TieBreak &tie : settlement.tieBreaks)
         emit tieBroken(tie);
@@ -152,13 +194,8 @@ HallState GameModel::hallState() const
                                         : QStringLiteral("%1, partita %2").arg(evening, QString::number(m_setup.number));
     }
     if (!m_session) {
-        if (!m_setup.plan.lines.isEmpty()) {
-            const PlanLine &first = m_setup.plan.lines.first();
-            state.prize = first.awards == 1 ? prizeName(first.prize)
-                                            : QStringLiteral("%1, %2 di %3")
-                                                  .arg(prizeName(first.prize), ordinalWithArticle(1, isFeminine(first.prize)),
-                                                       QString::number(first.awards));
-        }
+        if (!m_setup.plan.lines.isEmpty())
+            state.prize = prizeInPlayText(m_setup.plan.lines.first(), 0);
         return state;
     }
     return game::hallState(m_session->game(), state.title);

@@ -81,7 +81,10 @@ public:
 
     // Broken ties ask this for their numbers; by default the system's
     // cryptographic generator draws them. The console passes one that asks
-    // the organiser for the numbers drawn from a real bag.
+    // the organiser for the numbers drawn from a real bag. It is asked before
+    // the number enters the game, once for each tie the number causes, in
+    // order, with the game as it was and nothing emitted yet; when it gives
+    // up (throws Failure) the number is not drawn and nothing is written.
     void setTieBreakSource(TieBreakSource source) { m_tieBreaks = std::move(source); }
 
     bool hasGame() const { return m_session != nullptr; }

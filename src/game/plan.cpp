@@ -107,7 +107,7 @@ QStringList Plan::warnings() const
                 continue;
             const QString reached = agreeing(low, QStringLiteral("raggiunt"));
             texts.append(QStringLiteral("%1 viene dopo %2: entrerà in gioco già %3 e andrà alle cartelle "
-                                        "che l'hanno %3 per prime")
+                                        "che l'hanno %3 per prime.")
                              .arg(capitalised(prizeWithArticle(low)), prizeWithArticle(high), reached));
             break;
         }

@@ -82,16 +82,19 @@ QString prizePlural(Prize prize)
     return {};
 }
 
-QString prizePluralWithArticle(Prize prize)
+QString prizeCountWithArticle(Prize prize, int count)
 {
-    if (prize == Prize::Ambo)
-        return QStringLiteral("gli ambi");
-    return (isFeminine(prize) ? QStringLiteral("le ") : QStringLiteral("i ")) + prizePlural(prize);
+    return countWithArticle(count, prizePlural(prize), isFeminine(prize));
 }
 
 QString agreeing(Prize prize, const QString &stem)
 {
     return stem + (isFeminine(prize) ? QLatin1Char('a') : QLatin1Char('o'));
+}
+
+QString agreeingPlural(Prize prize, const QString &stem)
+{
+    return stem + (isFeminine(prize) ? QLatin1Char('e') : QLatin1Char('i'));
 }
 
 QString awardTitle(Prize prize, int ordinal, int awards)

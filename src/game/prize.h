@@ -9,8 +9,8 @@ namespace game {
 
 // The prizes of a tombola. The row prizes ask for that many drawn numbers
 // on one row of a card; tombola asks for every number of the card. Tombolino
-// is the second full card: it goes to a card that fills after the tombola's
-// awards are gone, and never to a card that won a tombola.
+// is the second full card: it goes to the first cards to fill among those
+// that won no tombola (see Game::mayWinFullCard).
 enum class Prize { Ambo, Terno, Quaterna, Cinquina, Tombola, Tombolino };
 
 inline constexpr Prize allPrizes[] = {Prize::Ambo, Prize::Terno, Prize::Quaterna,
@@ -31,10 +31,12 @@ bool isFeminine(Prize prize);
 QString prizeWithArticle(Prize prize);
 // "ambi", "terni", "quaterne", "cinquine", "tombole", "tombolini".
 QString prizePlural(Prize prize);
-// "i terni", "le cinquine", "gli ambi".
-QString prizePluralWithArticle(Prize prize);
+// "i 2 ambi", "gli 8 terni", "le 3 cinquine".
+QString prizeCountWithArticle(Prize prize, int count);
 // "valido" or "valida": word + the ending that agrees with the prize.
 QString agreeing(Prize prize, const QString &stem);
+// "vinti" or "vinte": the same for several awards of the prize.
+QString agreeingPlural(Prize prize, const QString &stem);
 // What the hall and the verbale call one award of a line of `awards`:
 // "Cinquina" when the line has one, "Seconda cinquina" when it has more.
 QString awardTitle(Prize prize, int ordinal, int awards);

@@ -125,19 +125,6 @@ Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, c
     return {last, -1, draw.numbers().at(last - 1).number};
 }
 
-int firstCompletion(const CardTable &cards, Prize prize, const Draw &draw)
-{
-    // Replaying the draw stops at the first extraction that any card meets.
-    NumberMask drawn;
-    const QList<DrawnNumber> &numbers = draw.numbers();
-    for (qsizetype i = 0; i < numbers.size(); ++i) {
-        drawn.add(numbers.at(i).number);
-        if (!cardsReaching(cards, prize, drawn, numbers.at(i).number).isEmpty())
-            return int(i) + 1;
-    }
-    return 0;
-}
-
 QString validText(const QString &title, Prize prize, const Completion &completion)
 {
     const QString where = completion.row >= 0

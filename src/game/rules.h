@@ -58,9 +58,6 @@ Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, u
 Completion completionOf(const NumberMask *rows, Prize prize, const Draw &draw, const Extractions &at,
                         unsigned rowsAllowed = allRows);
 
-// The first extraction at which any card of the table met the prize; 0 if none.
-int firstCompletion(const CardTable &cards, Prize prize, const Draw &draw);
-
 // The answer to "is this card a winner of this prize?", by the store's numbers.
 struct Verdict
 {
@@ -69,12 +66,13 @@ struct Verdict
     Kind kind = Kind::Refused;
     QString text;                          // one Italian sentence
     CardId cardId = 0;
-    Prize prize = Prize::Ambo;
+    Prize prize = Prize::Ambo;             // the first prize won; when none, the one judged
+    QList<Prize> prizes;                   // every prize won, in the order its awards were made
     Completion completion;                 // when the card meets the prize
     std::array<int, rowsPerCard> rowDrawn{};   // drawn numbers on each row
     std::array<int, rowsPerCard> rowSize{};    // numbers on each row
     QList<int> missing;                    // numbers that would complete it, when not met
-    QList<int> awards;                     // the game's awards of this prize the card won (indexes)
+    QList<int> awards;                     // the game's awards the card won (indexes, in order)
     int extractions = 0;                   // numbers drawn when the verdict was given
 
     bool isValid() const { return kind == Kind::Valid; }

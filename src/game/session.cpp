@@ -43,6 +43,11 @@ QString locateStore(const GameSetup &setup, const QString &gamePath, const QStri
             unreadable = failure.message();
         }
     }
+    if (!changed.isEmpty() && !given.isEmpty()) {
+        throw Failure(QStringLiteral("L'archivio delle cartelle %1 non è quello della partita: la partita si è giocata "
+                                     "con l'archivio %2 (SHA-256 %3); %4")
+                          .arg(nativePath(changed), nativePath(setup.storePath), setup.storeSha256, why));
+    }
     if (!changed.isEmpty()) {
         throw Failure(QStringLiteral("L'archivio delle cartelle %1 non è quello della partita (è cambiato dall'inizio "
                                      "della partita): %2")

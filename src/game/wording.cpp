@@ -5,10 +5,25 @@
 
 namespace game {
 
+namespace {
+
+// Uno, otto, undici, ottanta..., ottocento... and their thousands begin with
+// a vowel when read aloud; mille does not.
+bool readWithVowel(qint64 number)
+{
+    if (number >= 1'000'000)
+        return number / 1'000'000 == 1 || readWithVowel(number / 1'000'000);
+    if (number >= 1000)
+        return number / 1000 != 1 && readWithVowel(number / 1000);
+    return number == 1 || number == 8 || number == 11 || (number >= 80 && number <= 89)
+           || (number >= 800 && number <= 899);
+}
+
+} // namespace
+
 QString numberWithArticle(int number)
 {
-    const bool vowel = number == 1 || number == 8 || number == 11 || (number >= 80 && number <= 89);
-    return (vowel ? QStringLiteral("l'") : QStringLiteral("il ")) + QString::number(number);
+    return (readWithVowel(number) ? QStringLiteral("l'") : QStringLiteral("il ")) + QString::number(number);
 }
 
 QString numberWithArticleCapitalised(int number)
@@ -52,6 +67,17 @@ QString cardCountText(qint64 count)
     return countText(count, QStringLiteral("cartella"), QStringLiteral("cartelle"), QStringLiteral("nessuna cartella"));
 }
 
+QString countWithArticle(qint64 count, const QString &plural, bool feminine)
+{
+    const QString article = feminine ? QStringLiteral("le") : readWithVowel(count) ? QStringLiteral("gli") : QStringLiteral("i");
+    return QStringLiteral("%1 %2 %3").arg(article, QString::number(count), plural);
+}
+
+QString timeSpanText(const QString &first, const QString &last)
+{
+    return first == last ? QStringLiteral("alle %1").arg(first) : QStringLiteral("dalle %1 alle %2").arg(first, last);
+}
+
 QString ordinalWord(int ordinal, bool feminine)
 {
     static const char *const words[] = {"prim", "second", "terz", "quart", "quint",
@@ -64,8 +90,9 @@ QString ordinalWord(int ordinal, bool feminine)
 
 QString ordinalWithArticle(int ordinal, bool feminine)
 {
-    // Ottavo, undicesimo and ottantesimo... begin with a vowel, as the numbers do.
-    const bool vowel = ordinal == 8 || ordinal == 11 || (ordinal >= 80 && ordinal <= 89);
+    // Ottavo, undicesimo and ottantesimo... begin with a vowel, as the
+    // numbers do; primo, unlike uno, does not.
+    const bool vowel = ordinal != 1 && readWithVowel(ordinal);
     const QString article = vowel ? QStringLiteral("l'") : feminine ? QStringLiteral("la ") : QStringLiteral("il ");
     return article + ordinalWord(ordinal, feminine);
 }

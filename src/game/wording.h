@@ -24,6 +24,11 @@ QString cardListText(const QList<qint64> &cards);
 QString countText(qint64 count, const QString &one, const QString &many, const QString &none);
 // "nessuna cartella", "1 cartella", "2 cartelle".
 QString cardCountText(qint64 count);
+// "i 2 ambi", "gli 8 terni", "gli 11 terni", "le 3 cinquine": a count of
+// two or more with the plural article as the count is read aloud.
+QString countWithArticle(qint64 count, const QString &plural, bool feminine);
+// "alle 21:05:12" for one moment, "dalle 21:05:12 alle 22:40:03" for two.
+QString timeSpanText(const QString &first, const QString &last);
 
 // "prima", "seconda" ... "decima", then "11ª"; masculine "primo", "11º".
 QString ordinalWord(int ordinal, bool feminine);

@@ -14,10 +14,6 @@ class DBPipeline;
 // over an advert strip with the card number box, and a footer on every page.
 namespace sheets {
 
-// The most cards one run prints, and so the card count's upper limit
-// wherever a count is asked for (count field, numerella-tool).
-inline constexpr int maxCardCount = 6000;
-
 // The layout of ReportTombola; its series letter label ppLabel93 starts
 // empty. Every card carries the neutral strip, or its sponsor's strip by
 // the plan's rule.

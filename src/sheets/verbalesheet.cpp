@@ -248,9 +248,9 @@ void VerbaleRows::addGame(const game::VerbaleData &data, bool withCards)
     addBlank();
     QString summary = QStringLiteral("nessun numero");
     if (!data.numbers.isEmpty()) {
-        summary = QStringLiteral("%1, dalle %2 alle %3")
+        summary = QStringLiteral("%1, %2")
                       .arg(game::countText(data.numbers.size(), QStringLiteral("numero"), QStringLiteral("numeri"), QString()),
-                           timeText(data.numbers.first().time), timeText(data.numbers.last().time));
+                           game::timeSpanText(timeText(data.numbers.first().time), timeText(data.numbers.last().time)));
     }
     addEntry(QStringLiteral("Numeri estratti"), summary);
     for (qsizetype first = 0; first < data.numbers.size(); first += numberColumns) {

@@ -1,5 +1,6 @@
 #include "sponsor/sponsorwindow.h"
 
+#include "base/cardcount.h"
 #include "base/failure.h"
 #include "report/painter.h"
 #include "report/run.h"
@@ -65,7 +66,7 @@ private:
 // The first card number the plan gives the sponsor, or 1.
 int firstCardOf(const sheets::SponsorPlan &plan, int sponsor)
 {
-    for (int card = 1; card <= sheets::maxCardCount; ++card) {
+    for (int card = 1; card <= base::maxCardCount; ++card) {
         if (plan.sponsorFor(card) == sponsor)
             return card;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/cardsheet.h"
+#include "base/cardcount.h"
 
 #include <QWidget>
 
@@ -87,7 +87,7 @@ private:
     BeepHook m_beepHook;
     int m_value = 1;
     int m_minimum = 1;
-    int m_maximum = sheets::maxCardCount;
+    int m_maximum = base::maxCardCount;
     int m_repeatDelta = 0;
     int m_wheelRemainder = 0;
 };

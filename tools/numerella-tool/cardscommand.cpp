@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "pdfoutput.h"
+#include "base/cardcount.h"
 #include "base/failure.h"
 #include "base/fonts.h"
 #include "sheets/cardsheet.h"
@@ -56,7 +57,7 @@ QString help()
         "      le cartelle da 301 a 600, e quante ne porta ogni sponsor\n"
         "  numerella-tool cards --da 27 --a 27 --grande --pdf cartella-27.pdf\n"
         "      la cartella 27 in grande, su un foglio")
-        .arg(sheets::maxCardCount);
+        .arg(base::maxCardCount);
 }
 
 int usageError(const QString &message)
@@ -128,9 +129,9 @@ int runCardsCommand(const QStringList &arguments)
         } else if (argument == u"--resoconto-pdf") {
             reportPdf = value;
         } else if (argument == u"--count") {
-            if (!readCardNumber(value, &count) || count > sheets::maxCardCount)
+            if (!readCardNumber(value, &count) || count > base::maxCardCount)
                 return usageError(QStringLiteral("numero di cartelle non valido: %1 (deve essere da 1 a %2)")
-                                      .arg(value, QString::number(sheets::maxCardCount)));
+                                      .arg(value, QString::number(base::maxCardCount)));
         } else if (argument == u"--da" || argument == u"--a") {
             int *target = argument == u"--da" ? &first : &last;
             if (!readCardNumber(value, target))
@@ -155,10 +156,10 @@ int runCardsCommand(const QStringList &arguments)
             return usageError(QStringLiteral("--da e --a vanno dati insieme"));
         if (last < first)
             return usageError(QStringLiteral("--a %1 viene prima di --da %2").arg(QString::number(last), QString::number(first)));
-        if (last - first + 1 > sheets::maxCardCount)
+        if (last - first + 1 > base::maxCardCount)
             return usageError(QStringLiteral("da %1 a %2 sono più di %3 cartelle")
                                   .arg(QString::number(first), QString::number(last),
-                                       QString::number(sheets::maxCardCount)));
+                                       QString::number(base::maxCardCount)));
     } else {
         first = 1;
         last = count;

@@ -8,6 +8,14 @@
 
 namespace {
 
+// What a message quotes of a value the user gave: a list of a hundred
+// thousand characters would bury the message itself.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype longest = 40;
+    return u'"' + (text.size() > longest ? text.first(longest) + QChar(0x2026) : text) + u'"';
+}
+
 bool readNumbers(const QString &value, QList<int> &numbers, QString &message, const QString &what)
 {
     if (value.trimmed().isEmpty()) {
@@ -19,11 +27,11 @@ bool readNumbers(const QString &value, QList<int> &numbers, QString &message, co
         bool ok = false;
         const int number = text.toInt(&ok);
         if (text.isEmpty()) {
-            message = QStringLiteral("%1 non valido: \"%2\" ha una virgola di troppo").arg(what, value);
+            message = QStringLiteral("%1 non valido: %2 ha una virgola di troppo").arg(what, quoted(value));
             return false;
         }
         if (!ok || text.startsWith(QLatin1Char('+'))) {
-            message = QStringLiteral("%1 non valido: \"%2\"").arg(what, text);
+            message = QStringLiteral("%1 non valido: %2").arg(what, quoted(text));
             return false;
         }
         numbers.append(number);
@@ -133,6 +141,14 @@ game::Game playedGame(const DrawArguments &options)
                           .arg(game::countText(left->size(), QStringLiteral("numero"), QStringLiteral("numeri"), QString())));
     }
     return played;
+}
+
+QStringList planWarningLines(const game::Plan &plan)
+{
+    QStringList lines;
+    for (const QString &warning : plan.warnings())
+        lines.append(QStringLiteral("Attenzione: %1").arg(warning));
+    return lines;
 }
 
 QString terminalSafe(const QString &text)

@@ -43,6 +43,10 @@ game::Plan defaultToolPlan();
 // take their numbers from --spareggi, in order. Throws Failure.
 game::Game playedGame(const DrawArguments &options);
 
+// The plan's surprising orders, one "Attenzione: ..." line each; none when
+// its order surprises no one.
+QStringList planWarningLines(const game::Plan &plan);
+
 // A text from a file as the terminal may show it: control characters
 // (an escape sequence could repaint the screen) written as \xNN or \uNNNN.
 QString terminalSafe(const QString &text);

@@ -178,6 +178,8 @@ int runSerataGioca(const QString &path, const SerataOptions &options)
             session = game::Session::startInEvening(path, plan);
             printNow(QStringLiteral("Partita n. %1 cominciata: %2")
                          .arg(QString::number(session->game().setup().number), session->game().setup().plan.text()));
+            for (const QString &warning : planWarningLines(plan))
+                printNow(warning);
         }
         // Without --spareggi the tie-breaks are drawn at random, as the
         // console does; with it, they take its numbers in order.

@@ -20,19 +20,23 @@ QString help()
 {
     return usageLine() + QStringLiteral(
         "\n\n"
-        "Dice se una cartella vince un premio con i numeri estratti, come la\n"
+        "Dice che cosa ha vinto una cartella con i numeri estratti, come la\n"
         "giudicherebbe la console in quel momento della partita: con i numeri che\n"
-        "l'archivio tiene per quella cartella e i premi già assegnati. Mostra la\n"
-        "cartella con i numeri estratti tra parentesi quadre, quanti ne ha ogni riga\n"
-        "e il verdetto: quale premio vince, o perché no (mancano numeri, il premio è\n"
-        "già stato vinto da un'altra cartella, spareggio perso, premio non ancora in\n"
-        "gioco, cartella non venduta).\n\n"
+        "l'archivio tiene per quella cartella e i premi già assegnati. Senza\n"
+        "--premio la giudica per ogni premio che si può ancora reclamare: quelli\n"
+        "assegnati dall'ultimo numero, nell'ordine, e quello in gioco; nomina ogni\n"
+        "premio che ha vinto, e se non ne ha vinto nessuno dice che cosa le manca\n"
+        "per il premio in gioco e chi ha vinto l'ultimo premio. Con --premio la\n"
+        "giudica per quel premio soltanto. Mostra la cartella con i numeri\n"
+        "estratti tra parentesi quadre, quanti ne ha ogni riga e il verdetto: quali\n"
+        "premi vince, o perché no (mancano numeri, il premio è già stato vinto da\n"
+        "un'altra cartella, spareggio perso, premio non ancora in gioco, cartella\n"
+        "non venduta).\n\n"
         "  --estratti N,N,...     i numeri estratti, nell'ordine di estrazione\n"
         "  --cartella N           il numero della cartella da verificare\n"
         "  --premio PREMIO        ambo, terno, quaterna, cinquina, tombola o\n"
-        "                         tombolino (predefinito: quello che un giocatore\n"
-        "                         griderebbe ora, cioè quello assegnato dall'ultimo\n"
-        "                         numero, altrimenti quello in gioco)\n"
+        "                         tombolino (predefinito: tutti quelli che si\n"
+        "                         possono ancora reclamare)\n"
         "  --piano PIANO          i premi in ordine, con quanti se ne danno, per\n"
         "                         esempio \"ambo, 2 terno, 3 cinquina, tombola\";\n"
         "                         \"spareggio\" dopo un premio lo assegna con uno\n"
@@ -51,10 +55,14 @@ QString help()
         "  --store FILE           l'archivio delle cartelle (predefinito Data.prm\n"
         "                         nella cartella corrente)\n"
         "\n"
-        "Il tombolino va a chi completa la cartella dopo che le tombole sono state\n"
-        "vinte, e mai a chi ha vinto una tombola.\n"
+        "Il tombolino va alle prime cartelle che completano tutti i numeri tra\n"
+        "quelle che non hanno vinto una tombola: chi perde lo spareggio della\n"
+        "tombola, completata con lo stesso numero, vince il tombolino con quel\n"
+        "numero; una tombola divisa va a tutte le cartelle che l'hanno completata\n"
+        "con quel numero, e il tombolino alle successive.\n"
         "\n"
-        "Codici di uscita: 0 premio valido, 1 non valido, 2 argomenti sbagliati,\n"
+        "Codici di uscita: 0 premio valido (senza --premio: almeno un premio\n"
+        "vinto), 1 non valido, 2 argomenti sbagliati,\n"
         "cartella che non è in gioco, non è nell'archivio o non si può leggere,\n"
         "archivio illeggibile.\n"
         "\n"
@@ -123,11 +131,14 @@ int runVerificaCommand(const QStringList &arguments)
             return exitUsage;
         }
         const std::optional<QStringList> texts = game::storecards::readCardTexts(options.store, options.card);
-        printOut(QStringLiteral("Cartella %1, %2, premio: %3\n")
+        const QString prizes = verdict.prizes.size() > 1
+                                   ? QStringLiteral("premi: ") + game::prizeListText(verdict.prizes)
+                                   : QStringLiteral("premio: ") + game::prizeKey(verdict.prize);
+        printOut(QStringLiteral("Cartella %1, %2, %3\n")
                      .arg(QString::number(options.card),
                           game::countText(options.draw.count(), QStringLiteral("numero estratto"),
                                           QStringLiteral("numeri estratti"), QStringLiteral("nessun numero estratto")),
-                          game::prizeKey(verdict.prize))
+                          prizes)
                  + (texts ? cardText(*texts, options.draw, verdict) : QString()));
         printOut(terminalSafe(verdict.text));
         return verdict.isValid() ? exitSuccess : exitFailure;

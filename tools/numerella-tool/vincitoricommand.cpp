@@ -26,6 +26,11 @@ QString help()
         "numeri estratti: quelle che lo hanno raggiunto per prime, con la riga e il\n"
         "numero che lo ha completato (più cartelle arrivate con lo stesso numero\n"
         "dividono il premio), poi quelle che lo hanno raggiunto dopo.\n"
+        "Il tombolino va alle prime cartelle che completano tutti i numeri tra\n"
+        "quelle che non hanno vinto una tombola: chi perde lo spareggio della\n"
+        "tombola, completata con lo stesso numero, vince il tombolino con quel\n"
+        "numero; una tombola divisa va a tutte le cartelle che l'hanno completata\n"
+        "con quel numero, e il tombolino alle successive.\n"
         "Con --piano gioca la partita con quel piano dei premi ed elenca ogni premio\n"
         "assegnato, in ordine: le cartelle vincenti, la riga, il numero che lo ha\n"
         "completato e a quale estrazione, e gli spareggi; poi i premi non ancora\n"
@@ -84,26 +89,27 @@ QString cardsCount(qsizetype count)
 // One prize, the cards that met it first and those after.
 int listOnePrize(const DrawArguments &options, game::Prize prize)
 {
+    // Played with every prize, ties shared, for the tombola's winners that
+    // the tombolino passes over.
     const game::Game played = [&options] {
-        DrawArguments nothing = options;
-        nothing.draw = game::Draw();
-        nothing.tieBreakNumbers.reset();
-        return playedGame(nothing);
+        DrawArguments shared = options;
+        shared.tieBreakNumbers.reset();
+        return playedGame(shared);
     }();
     const game::CardTable &cards = played.cards();
     const game::Extractions at = game::extractionsOf(options.draw);
-    const int tombola = prize == game::Prize::Tombolino
-                            ? game::firstCompletion(cards, game::Prize::Tombola, options.draw)
-                            : 0;
+    const QList<game::Award> &awards = played.awards();
+    const qsizetype beforeTombolino =
+        std::find_if(awards.cbegin(), awards.cend(),
+                     [](const game::Award &award) { return award.prize == game::Prize::Tombolino; })
+        - awards.cbegin();
     QList<game::CardWin> reached;
     for (int index : game::cardsMeeting(cards, prize, options.draw.mask())) {
         const game::CardId id = cards.id(index);
-        if (played.isVoid(id) || cards.badCell(index))
-            continue;
-        const game::Completion completion = game::completionOf(cards.rows(index), prize, options.draw, at);
-        if (prize == game::Prize::Tombolino && completion.extraction <= tombola)
-            continue;
-        reached.append({id, completion});
+        const bool mayWin = prize == game::Prize::Tombolino ? played.mayWinFullCard(id, beforeTombolino)
+                                                            : !played.isVoid(id) && !cards.badCell(index);
+        if (mayWin)
+            reached.append({id, game::completionOf(cards.rows(index), prize, options.draw, at)});
     }
     std::sort(reached.begin(), reached.end(), [](const game::CardWin &a, const game::CardWin &b) {
         return a.completion.extraction != b.completion.extraction ? a.completion.extraction < b.completion.extraction
@@ -135,8 +141,10 @@ int listOnePrize(const DrawArguments &options, game::Prize prize)
     for (auto win = reached.cbegin(); win != later; ++win)
         text += winLine(*win) + u'\n';
     if (later != reached.cend()) {
-        text += QStringLiteral("L'hanno %1 dopo %2:\n")
-                    .arg(game::agreeing(prize, QStringLiteral("raggiunt")), cardsCount(reached.cend() - later));
+        const qsizetype after = reached.cend() - later;
+        text += QStringLiteral("%1 %2 dopo %3:\n")
+                    .arg(after == 1 ? QStringLiteral("L'ha") : QStringLiteral("L'hanno"),
+                         game::agreeing(prize, QStringLiteral("raggiunt")), cardsCount(after));
         for (auto win = later; win != reached.cend(); ++win)
             text += winLine(*win) + u'\n';
     }
@@ -152,8 +160,8 @@ int listPlan(const DrawArguments &options)
     const game::Plan &plan = played.setup().plan;
     QString text = QStringLiteral("Piano dei premi: %1%2\n")
                        .arg(plan.text(), plan.repeatWins ? QStringLiteral(" (vincite ripetute)") : QString());
-    for (const QString &warning : plan.warnings())
-        text += QStringLiteral("Attenzione: %1\n").arg(warning);
+    for (const QString &warning : planWarningLines(plan))
+        text += warning + u'\n';
     const QList<game::CardId> unplayable = played.unplayableCards();
     if (!unplayable.isEmpty()) {
         text += QStringLiteral("Attenzione: %1 in gioco non si possono verificare (una casella non è un numero da 1 "
@@ -170,7 +178,9 @@ int listPlan(const DrawArguments &options)
                                 : award.byTieBreak ? QStringLiteral("una cartella, allo spareggio")
                                                    : QStringLiteral("una cartella");
         text += QStringLiteral("%1: %2 con %3 (estrazione n. %4) da %5\n")
-                    .arg(game::awardTitle(award, plan), game::agreeing(award.prize, QStringLiteral("vint")),
+                    .arg(game::awardTitle(award, plan),
+                         award.count > 1 ? game::agreeingPlural(award.prize, QStringLiteral("vint"))
+                                         : game::agreeing(award.prize, QStringLiteral("vint")),
                          game::numberWithArticle(award.number), QString::number(award.extraction), how);
         for (const game::CardWin &win : award.winners)
             text += winLine(win) + u'\n';
