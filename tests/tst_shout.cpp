@@ -174,6 +174,7 @@ private slots:
     void keysGoWhereTheyAreMeant();
     void repeatFromEveryTabAndTheBoard();
     void orderWarningWhereTheOrderIsSet();
+    void tieBreakAskedBeforeTheNumberEnters();
     void tieBreakDialogScrollsForManyCards();
     void resumeOfferWithoutWindows();
 
@@ -358,21 +359,37 @@ void TestShout::claimKeysNeverDraw()
     }
     const bool board = setup.contains(QStringLiteral("board"));
     const QList<int> drawn = console.model()->hallState().numbers;
-    const int verificationsBefore = int(console.session()->file().verifications().size());
 
     const QList<QKeyCombination> keys = hurriedKeys();
-    const quint32 seed = QRandomGenerator::global()->generate();
+    // A failure names its seed; NUMERELLA_SEED=N plays that run again.
+    const quint32 seed = qEnvironmentVariableIsSet("NUMERELLA_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("NUMERELLA_SEED"))
+                             : QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
-    int judged = 0;
     for (int sequence = 0; sequence < 25; ++sequence) {
         if (board) {
             console.showHallBoard();
             QVERIFY(QTest::qWaitForWindowExposed(console.hallBoard()));
+            // Over the console the board has the keyboard; on a screen of
+            // its own, the console keeps it. (The keys may have chosen
+            // another screen for it.)
+            const bool overConsole = console.hallScreenField()->currentIndex()
+                                     == QGuiApplication::screens().indexOf(console.screen());
+            QWidget *keyboard = overConsole ? static_cast<QWidget *>(console.hallBoard()) : &console;
+            // The activations the last sequence asked for settle first:
+            // the claim key goes where the keyboard is.
+            QTest::qWait(20);
+            keyboard->activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), keyboard->windowHandle());
         } else {
             console.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&console));
         }
         press(console, QKeyCombination(Qt::AltModifier, Qt::Key_C));
+        // The claim key reaches the card's check, from wherever it was pressed.
+        const QString where = QStringLiteral("seed %1, sequence %2").arg(seed).arg(sequence);
+        QVERIFY2(!console.hallBoard()->isVisible() || console.hallBoard()->screen() != console.screen(), qPrintable(where));
+        QVERIFY2(QApplication::focusWidget() == console.cardField(), qPrintable(where));
         QString typed;
         for (int i = 0; i < 12; ++i) {
             const QKeyCombination key = keys.at(random.bounded(keys.size()));
@@ -388,10 +405,8 @@ void TestShout::claimKeysNeverDraw()
             if (top != &console && top != console.hallBoard() && top->isVisible())
                 top->close();
         }
-        judged = int(console.session()->file().verifications().size()) - verificationsBefore;
+
     }
-    // The sequences did reach the claim: cards were checked.
-    QVERIFY2(judged > 0, qPrintable(QStringLiteral("seed %1").arg(seed)));
     // And the numbers go on from the keyboard once Alt+N says so.
     console.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&console));
@@ -518,6 +533,38 @@ void TestShout::orderWarningWhereTheOrderIsSet()
     QVERIFY2(warning->text().contains(QStringLiteral("La cinquina viene dopo la tombola")), qPrintable(warning->text()));
     console.findChild<QPushButton *>(QStringLiteral("prizeDown"))->click();
     QVERIFY(warning->isHidden());
+}
+
+// A tie to break from the bag is asked while the game still stands as it
+// was: the number goes in only with the answers, and giving up leaves no
+// trace of it.
+void TestShout::tieBreakAskedBeforeTheNumberEnters()
+{
+    ConsoleWindow console;
+    m_fixture.watch(console);
+    console.cardsInPlayField()->setText(QStringLiteral("7-9"));
+    console.setPlanRows({played(game::Prize::Ambo, game::TieRule::Broken), played(game::Prize::Tombola)});
+    console.setTiesFromBag(true);
+    QVERIFY(console.enterNumber(9));
+    QList<int> seen;
+    bool giveUp = true;
+    console.setAskTieBreak([&](const game::TieBreakRequest &) -> std::optional<QList<int>> {
+        seen = console.model()->hallState().numbers;
+        if (giveUp)
+            return std::nullopt;
+        return QList<int>{12, 40};
+    });
+    // 26 gives cards 8 and 9 the ambo together.
+    QVERIFY(!console.enterNumber(26));
+    QCOMPARE(seen, QList<int>{9});
+    QCOMPARE(console.model()->hallState().numbers, QList<int>{9});
+    QCOMPARE(console.session()->game().draw().count(), 1);
+    QVERIFY(console.messageBar()->message().contains(QStringLiteral("Spareggio annullato")));
+    giveUp = false;
+    QVERIFY(console.enterNumber(26));
+    QCOMPARE(seen, QList<int>{9});
+    QCOMPARE(console.session()->game().awards().size(), 1);
+    QCOMPARE(console.session()->game().awards().first().winners.first().cardId, 9);
 }
 
 // Sixty cards tied in a big hall: every field is reachable and the dialog

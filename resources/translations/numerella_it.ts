@@ -1010,12 +1010,16 @@
         <translation>Premi assegnati (il più recente in alto):</translation>
     </message>
     <message>
-        <source>numero, poi Invio</source>
-        <translation>numero, poi Invio</translation>
+        <source>Alt+C, il numero, Invio</source>
+        <translation>Alt+C, il numero, Invio</translation>
     </message>
     <message>
-        <source>&amp;Cartella:</source>
-        <translation>&amp;Cartella:</translation>
+        <source>Alt+C da qualunque punto della console e dal tabellone</source>
+        <translation>Alt+C da qualunque punto della console e dal tabellone</translation>
+    </message>
+    <message>
+        <source>Cartella:</source>
+        <translation>Cartella:</translation>
     </message>
     <message>
         <source>Qualunque premio vinto</source>

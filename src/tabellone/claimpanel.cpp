@@ -113,11 +113,12 @@ ClaimPanel::ClaimPanel(game::GameModel *model, MessageBar *bar, QWidget *parent)
     auto *check = new QFormLayout;
     m_cardField = new CardNumberField(this);
     m_cardField->setObjectName(QStringLiteral("cardField"));
-    m_cardField->setPlaceholderText(tr("numero, poi Invio"));
+    m_cardField->setPlaceholderText(tr("Alt+C, il numero, Invio"));
     connect(m_cardField, &QLineEdit::returnPressed, this, &ClaimPanel::checkCard);
-    auto *cardLabel = new QLabel(tr("&Cartella:"), this);
-    cardLabel->setBuddy(m_cardField);
-    check->addRow(cardLabel, m_cardField);
+    // Alt+C is the console's own key for a claim, said where the card is
+    // typed: a longer label would widen the console past a small screen.
+    m_cardField->setToolTip(tr("Alt+C da qualunque punto della console e dal tabellone"));
+    check->addRow(tr("Cartella:"), m_cardField);
     m_prize = new QComboBox(this);
     m_prize->setObjectName(QStringLiteral("checkPrize"));
     m_prize->addItem(tr("Qualunque premio vinto"), -1);

@@ -72,6 +72,7 @@ ConsoleWindow::ConsoleWindow(QWidget *parent)
             [this](QKeyEvent *event) { QCoreApplication::sendEvent(m_draw->entryField(), event); });
     connect(m_hall, &HallBoardWindow::claimKey, this, &ConsoleWindow::startClaim);
 
+
     auto *central = new QWidget(this);
     auto *rows = new QVBoxLayout(central);
     m_bar = new MessageBar(central);
@@ -125,6 +126,11 @@ ConsoleWindow::ConsoleWindow(QWidget *parent)
     repeat->setObjectName(QStringLiteral("repeatShortcut"));
     auto *showBoard = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this, this, &ConsoleWindow::showHallBoard);
     showBoard->setObjectName(QStringLiteral("showBoardShortcut"));
+    // A shortcut of the window, not a letter of the card's label: it works
+    // with the card's field already holding the keyboard, and brings the
+    // console in front of a board that covers it.
+    auto *claim = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), this, this, &ConsoleWindow::startClaim);
+    claim->setObjectName(QStringLiteral("claimShortcut"));
 
     listScreens();
     // A projector is often plugged in after the console opens, and a cable
