@@ -5,7 +5,8 @@
 # invented for the picture), the tombola night's console on a laptop's
 # screen of 1366x768 with the hall's board (and the phones' QR code) on a
 # second screen, and the night on one 4:3 screen mirrored on a projector:
-# the console, then the board shown over it. The night runs under a window
+# the console, then the board shown over it, then a card checked at the
+# console called forward from the board. The night runs under a window
 # manager (openbox), as on a real desktop. Then the plan's details with a
 # cash pot, the phones' page in headless Chromium on a phone-sized screen,
 # the evening's window, its three tabs on a laptop's screen, and page 1 of
@@ -177,6 +178,16 @@ sleep 1
 typeNumbers 33
 sleep 1
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-uno-schermo-sala.png"
+# A player shouts: Alt+C on the board brings the console forward at the
+# card's field, and the card that won the last prize is checked there.
+card=$(cd "$work" && "$tool" vincitori --estratti "$(echo $numbers 33 | tr ' ' ',')" \
+    --piano "ambo, terno, quaterna, cinquina, tombola" | sed -n 's/^  cartella \([0-9]*\),.*/\1/p' | tail -n 1)
+xdotool key alt+c
+xdotool keyup alt c
+sleep 1
+typeNumbers "$card"
+sleep 1
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/tabellone-uno-schermo-verifica.png"
 stopNight
 
 # The plan's details with a cash pot split among the prizes, as its test
@@ -236,6 +247,7 @@ echo "$out/tabellone-console.png"
 echo "$out/tabellone-sala.png"
 echo "$out/tabellone-uno-schermo-console.png"
 echo "$out/tabellone-uno-schermo-sala.png"
+echo "$out/tabellone-uno-schermo-verifica.png"
 echo "$out/telefono.png"
 echo "$out/serata-dati.png"
 echo "$out/serata-vendite.png"

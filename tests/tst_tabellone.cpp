@@ -1240,11 +1240,26 @@ void TestTabellone::consoleFitsALaptop()
         QTest::keyClick(console.entryField(), Qt::Key_Return);
     }
     console.prizeLabel()->setText(QStringLiteral("Tutti i premi sono assegnati"));
-    // And a verdict, with its card, shown in the console.
-    console.cardField()->setText(QStringLiteral("8"));
-    QVERIFY(console.checkCard());
-    QTest::qWait(50);
-    QCOMPARE(console.size(), room);
+    // And verdicts, with their card, shown in the console: the longest is
+    // read whole, never cut by the room it has.
+    for (const char *card : {"8", "7"}) {
+        console.cardField()->setText(QString::fromLatin1(card));
+        QVERIFY(console.checkCard());
+        QTest::qWait(50);
+        QCOMPARE(console.size(), room);
+        auto *line = console.findChild<QLabel *>(QStringLiteral("verdictLine"));
+        const QRect needed = QFontMetrics(line->font()).boundingRect(QRect(0, 0, line->contentsRect().width(), 1 << 20),
+                                                                      Qt::TextWordWrap, line->text());
+        QVERIFY2(needed.height() <= line->contentsRect().height(),
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(line->text()).arg(needed.height()).arg(line->height())));
+        // Nor does it run under the button below it or out of its column.
+        auto *below = console.findChild<QPushButton *>(QStringLiteral("printLarge"));
+        const QWidget *view = line->parentWidget();
+        QVERIFY2(line->geometry().bottom() < below->geometry().top() && view->rect().contains(below->geometry()),
+                 qPrintable(QStringLiteral("%1: line ends at %2, the button begins at %3, the view ends at %4")
+                                .arg(QString::fromLatin1(card)).arg(line->geometry().bottom())
+                                .arg(below->geometry().top()).arg(view->height())));
+    }
 
     const QList<QWidget *> shown = {console.prizeLabel(), console.entryField(), console.smallBoard(),
                                     console.hallCopy(), console.winnersList(), console.cardField(),

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -23,11 +24,11 @@ namespace tabellone {
 namespace {
 
 // The verdict's own sentence, led by the prize it judged when the sentence
-// does not begin with it, so the line read aloud names the prize.
+// does not name it, so the line read aloud names the prize.
 QString lineOf(const game::Verdict &verdict)
 {
     const QString prize = game::prizeName(verdict.prize);
-    if (verdict.kind == game::Verdict::Kind::Refused || verdict.text.startsWith(prize, Qt::CaseInsensitive))
+    if (verdict.kind == game::Verdict::Kind::Refused || verdict.text.contains(prize, Qt::CaseInsensitive))
         return verdict.text;
     return VerdictView::tr("%1 – %2").arg(prize, verdict.text);
 }
@@ -54,10 +55,10 @@ VerdictView::VerdictView(QWidget *parent)
     m_verdict->setObjectName(QStringLiteral("verdictLine"));
     m_verdict->setTextFormat(Qt::PlainText);
     m_verdict->setWordWrap(true);
-    QFont big = m_verdict->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    big.setBold(true);
-    m_verdict->setFont(big);
+    m_bigFont = m_verdict->font();
+    m_bigFont.setPointSizeF(m_bigFont.pointSizeF() * 1.6);
+    m_bigFont.setBold(true);
+    m_verdict->setFont(m_bigFont);
     layout->addWidget(m_verdict);
     layout->addStretch(1);
     auto *buttons = new QHBoxLayout;
@@ -105,6 +106,33 @@ void VerdictView::showVerdict(const game::Verdict &verdict, const game::Game &ga
     palette.setColor(QPalette::WindowText, colour);
     m_verdict->setPalette(palette);
     m_printLarge->setVisible(judged);
+    fitVerdict();
+}
+
+void VerdictView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitVerdict();
+}
+
+void VerdictView::fitVerdict()
+{
+    const int width = qMax(1, contentsRect().width());
+    const auto needed = [this, width](const QFont &font) {
+        return QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, m_verdict->text()).height();
+    };
+    const int spacing = qMax(0, layout()->spacing());
+    int taken = m_title->heightForWidth(width) + m_printLarge->sizeHint().height() + 4 * spacing;
+    if (m_rows->isVisibleTo(this))
+        taken += m_rows->heightForWidth(width);
+    if (m_card->isVisibleTo(this))
+        taken += m_card->heightForWidth(width);
+    const int room = qMax(40, contentsRect().height() - taken);
+    QFont font = m_bigFont;
+    for (qreal scale = 1.0; scale > 0.5 && needed(font) > room; scale -= 0.1)
+        font.setPointSizeF(m_bigFont.pointSizeF() * scale);
+    m_verdict->setFont(font);
+    m_verdict->setMinimumHeight(qMin(needed(font), room));
 }
 
 QString VerdictView::verdictLine() const

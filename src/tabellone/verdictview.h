@@ -36,7 +36,15 @@ public:
 signals:
     void printLargeRequested(qint64 cardId);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The verdict whole in the room the view has: in large type when it
+    // fits, smaller when a long sentence would be cut.
+    void fitVerdict();
+
+    QFont m_bigFont;
     QLabel *m_title = nullptr;
     CardView *m_card = nullptr;
     QLabel *m_rows = nullptr;
