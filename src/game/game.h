@@ -153,8 +153,9 @@ public:
 
     // Adds a drawn number and returns what it settled. Throws Failure, with
     // nothing changed, for a number outside 1 to 90, one already drawn, or a
-    // tie-break the source gave up or answered wrongly. Without a source,
-    // ties are broken by systemTieBreak.
+    // tie-break the source gave up or answered wrongly; whatever else the
+    // source throws also leaves the game as it was. Without a source, ties
+    // are broken by systemTieBreak.
     Settlement add(int number, const QDateTime &time, const TieBreakSource &tieBreaks = {});
     // Takes back the last number, its awards and its tie-breaks. Throws
     // Failure when no number is drawn.

@@ -106,20 +106,20 @@ Settlement GameModel::draw(int number, const QDateTime &time)
     }
     if (started)
         emit gameStarted();
-    // The number is tried on a copy of the game, one tie at a time, so the
-    // organiser is asked for every tie-break while the game still stands as
-    // it was; the number then goes in once, with every answer.
+    // A tie not yet answered stops the number before anything is written,
+    // and Game::add takes back all it did: the organiser is asked with the
+    // game standing as it was, then the number is tried again with the
+    // answer. A number that causes no tie goes in at the first try.
     QList<Answer> answers;
+    Settlement settlement;
     for (;;) {
-        Game trial = m_session->game();
         try {
-            trial.add(number, time, answersGiven(answers));
+            settlement = m_session->add(number, time, answersGiven(answers));
             break;
         } catch (const Unanswered &pending) {
             answers.append({pending.request, m_tieBreaks ? m_tieBreaks(pending.request) : systemTieBreak(pending.request)});
         }
     }
-    const Settlement settlement = m_session->add(number, time, answersGiven(answers));
     emit numberDrawn(number, m_session->game().draw().count());
     for (const TieBreak &tie : settlement.tieBreaks)
         emit tieBroken(tie);

@@ -52,7 +52,8 @@ public:
     const QString &storePath() const { return m_storePath; }
 
     // Throws Failure (nothing written) for a number outside 1 to 90, one
-    // already drawn, a tie-break given up, or a file that cannot be written.
+    // already drawn, a tie-break given up, or a file that cannot be written;
+    // whatever the tie-break source throws leaves game and file as they were.
     Settlement add(int number, const QDateTime &time = QDateTime::currentDateTime(),
                    const TieBreakSource &tieBreaks = {});
     Withdrawal undo(const QDateTime &time = QDateTime::currentDateTime());

@@ -61,15 +61,18 @@ QStringList ResumeOffer::candidates() const
     QStringList candidates = game::GameFile::unfinishedGames(m_folder);
     const QSettings settings;
     const QString last = settings.value(lastGameKey()).toString();
-    if (!last.isEmpty() && settings.value(lastGameFolderKey()).toString() == m_folder && QFileInfo::exists(last)) {
-        try {
-            if (!game::GameFile::open(last).isConcluded()) {
-                candidates.removeAll(last);
-                candidates.prepend(last);
+    if (!last.isEmpty() && settings.value(lastGameFolderKey()).toString() == m_folder) {
+        // The folder's list has it when it is unfinished and lies there;
+        // one kept elsewhere is opened to see.
+        if (candidates.removeAll(last) > 0) {
+            candidates.prepend(last);
+        } else if (QFileInfo::exists(last)) {
+            try {
+                if (!game::GameFile::open(last).isConcluded())
+                    candidates.prepend(last);
+            } catch (const Failure &) {
+                // The last game file is damaged: nothing to offer of it.
             }
-        } catch (const Failure &) {
-            // The last game file is damaged: nothing to offer of it.
-            candidates.removeAll(last);
         }
     }
     const QStringList setAside = settings.value(setAsideKey()).toStringList();

@@ -34,6 +34,8 @@ enum PlanRole {
     valueRole,
 };
 
+} // namespace
+
 // A file's path shown in the room the column has, shortened in the middle
 // with the whole path as its tip: a long name never widens the console past
 // a laptop's screen.
@@ -67,8 +69,6 @@ private:
 
     QString m_path;
 };
-
-} // namespace
 
 SetupPanel::SetupPanel(game::GameModel *model, MessageBar *bar, QWidget *parent)
     : QWidget(parent), m_model(model), m_bar(bar)
@@ -381,12 +381,10 @@ void SetupPanel::refresh()
 {
     const game::Session *session = m_model->session();
     const bool started = session != nullptr;
-    static_cast<PathLabel *>(m_storeLabel)->setPath(
-        QDir::toNativeSeparators(started ? session->game().setup().storePath : m_storePath));
-    static_cast<PathLabel *>(m_gameFileLabel)
-        ->setPath(started ? QDir::toNativeSeparators(session->file().path())
-                  : m_model->gameFilePath().isEmpty() ? tr("accanto all'archivio, al primo numero")
-                                                      : QDir::toNativeSeparators(m_model->gameFilePath()));
+    m_storeLabel->setPath(QDir::toNativeSeparators(started ? session->game().setup().storePath : m_storePath));
+    m_gameFileLabel->setPath(started ? QDir::toNativeSeparators(session->file().path())
+                             : m_model->gameFilePath().isEmpty() ? tr("accanto all'archivio, al primo numero")
+                                                                 : QDir::toNativeSeparators(m_model->gameFilePath()));
     for (QWidget *field : std::initializer_list<QWidget *>{m_storeButton, m_gameFileButton, m_resumeButton,
                                                            m_cardsInPlay, m_series, m_prizes, m_prizeUp,
                                                            m_prizeDown, m_planButton, m_sixBlocks}) {

@@ -19,6 +19,7 @@ class GameModel;
 namespace tabellone {
 
 class MessageBar;
+class PathLabel;
 
 // The console's "Partita" tab: what the next game is played with (the
 // store, the game file, the cards in play, the series, the prizes in their
@@ -77,9 +78,9 @@ private:
     MessageBar *m_bar;
     bool m_repeatWins = false;
     QString m_storePath;
-    QLabel *m_storeLabel = nullptr;
+    PathLabel *m_storeLabel = nullptr;
     QPushButton *m_storeButton = nullptr;
-    QLabel *m_gameFileLabel = nullptr;
+    PathLabel *m_gameFileLabel = nullptr;
     QPushButton *m_gameFileButton = nullptr;
     QPushButton *m_resumeButton = nullptr;
     QLineEdit *m_cardsInPlay = nullptr;
