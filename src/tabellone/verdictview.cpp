@@ -125,14 +125,18 @@ void VerdictView::fitVerdict()
     int taken = m_title->heightForWidth(width) + m_printLarge->sizeHint().height() + 4 * spacing;
     if (m_rows->isVisibleTo(this))
         taken += m_rows->heightForWidth(width);
-    if (m_card->isVisibleTo(this))
-        taken += m_card->heightForWidth(width);
-    const int room = qMax(40, contentsRect().height() - taken);
+    const int room = contentsRect().height() - taken;
+    // The sentence is the verdict: the card's picture gives up to half its
+    // height before the sentence's type gets smaller.
+    const int cardFull = m_card->isVisibleTo(this) ? m_card->heightForWidth(width) : 0;
+    const int card = qBound(cardFull / 2, room - needed(m_bigFont), cardFull);
+    m_card->setMaximumHeight(m_card->isVisibleTo(this) ? card : QWIDGETSIZE_MAX);
+    const int left = qMax(40, room - card);
     QFont font = m_bigFont;
-    for (qreal scale = 1.0; scale > 0.5 && needed(font) > room; scale -= 0.1)
+    for (qreal scale = 1.0; scale > 0.5 && needed(font) > left; scale -= 0.1)
         font.setPointSizeF(m_bigFont.pointSizeF() * scale);
     m_verdict->setFont(font);
-    m_verdict->setMinimumHeight(qMin(needed(font), room));
+    m_verdict->setMinimumHeight(qMin(needed(font), left));
 }
 
 QString VerdictView::verdictLine() const
