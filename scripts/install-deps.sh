@@ -9,7 +9,7 @@ libharfbuzz-dev ghostscript python3-cairo qpdf
 fonts-liberation2 fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-inter fonts-cabin
 xvfb xauth poppler-utils sqlite3 xdg-utils python3-fusepy
 cups cups-client cups-filters printer-driver-cups-pdf
-libespeak-ng-dev espeak-ng-data qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
+libespeak-ng-dev espeak-ng-data qt6-multimedia-dev libboost1.81-dev qt6-websockets-dev libqrencode-dev
 chromium zbar-tools
 dpkg-dev desktop-file-utils appstream"
 

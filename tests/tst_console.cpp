@@ -15,6 +15,7 @@
 #include "web/phoneservice.h"
 #include "widgets/failurereport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -402,7 +403,12 @@ void TestConsole::phonesFollowTheConsole()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
-    QVERIFY2(console.startPhones(QStringLiteral("127.0.0.1:%1").arg(port)), qPrintable(m_fixture.failures.join(u'|')));
+    auto *smorfia = console.findChild<QComboBox *>(QStringLiteral("smorfiaChoice"));
+    smorfia->setCurrentIndex(smorfia->findData(voice::smorfiaKey(voice::SmorfiaKind::Family)));
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    QVERIFY2(console.startPhones(address), qPrintable(m_fixture.failures.join(u'|')));
+    // The field says where the page is open, however it was opened.
+    QCOMPARE(console.phonesAddressField()->text(), address);
     const QString url = console.joinUrl();
     QVERIFY(url.startsWith(QStringLiteral("http://127.0.0.1:")));
     QCOMPARE(console.hallBoard()->state().joinUrl, url);
@@ -423,6 +429,13 @@ void TestConsole::phonesFollowTheConsole()
     QCOMPARE(state.value(QStringLiteral("vincitori")).toArray().size(), 1);
     QCOMPARE(state.value(QStringLiteral("premio")).toString(), QStringLiteral("Terno"));
     QCOMPARE(get(url + QStringLiteral("cartella/7")).value(QStringLiteral("numero")).toInt(), 7);
+    // The phones see the smorfia exactly when the hall's board shows it.
+    const QString name = voice::loadSmorfia(voice::SmorfiaKind::Family).name(12);
+    QCOMPARE(console.hallBoard()->state().smorfia, name);
+    QCOMPARE(state.value(QStringLiteral("smorfia")).toString(), name);
+    console.findChild<QCheckBox *>(QStringLiteral("smorfiaOnBoard"))->setChecked(false);
+    QVERIFY(console.hallBoard()->state().smorfia.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(get(url + QStringLiteral("stato")).value(QStringLiteral("smorfia")).isNull(), 5000);
 
     console.stopPhones();
     QVERIFY(console.joinUrl().isEmpty());

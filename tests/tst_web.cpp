@@ -156,7 +156,15 @@ private slots:
     void adapterFollowsAGame();
 
 private:
-    std::unique_ptr<PhoneService> startedService(const ServiceLimits &limits = {});
+    std::unique_ptr<PhoneService> startedService(const ServiceLimits &limits = loopbackLimits());
+    // Every client here comes from 127.0.0.1: one address for the whole
+    // hall (the bound per address has tests of its own in tst_webguard).
+    static ServiceLimits loopbackLimits()
+    {
+        ServiceLimits limits;
+        limits.maxPerAddress = 1000;
+        return limits;
+    }
 };
 
 std::unique_ptr<PhoneService> TestWeb::startedService(const ServiceLimits &limits)
@@ -321,7 +329,11 @@ void TestWeb::requests_data()
     QTest::newRow("card not a number") << getRequest("/cartella/7x") << QByteArray("404")
                                        << QByteArray("solo di cifre");
     QTest::newRow("card too long") << getRequest("/cartella/12345678901") << QByteArray("404")
-                                   << QByteArray("solo di cifre");
+                                   << QByteArray("così lungo");
+    QTest::newRow("card zero") << getRequest("/cartella/0") << QByteArray("404")
+                               << QByteArray("La cartella 0 non è tra le cartelle in gioco.");
+    QTest::newRow("card with zeros") << getRequest("/cartella/0007") << QByteArray("200") << QByteArray("\"numero\":7");
+    QTest::newRow("card with a query") << getRequest("/cartella/7?x=1") << QByteArray("200") << QByteArray("\"numero\":7");
     QTest::newRow("no card") << getRequest("/cartella/") << QByteArray("404") << QByteArray("solo di cifre");
     QTest::newRow("outside the page") << getRequest("/../../etc/passwd") << QByteArray("404")
                                       << QByteArray("Pagina inesistente");
@@ -389,7 +401,9 @@ void TestWeb::followersGetEveryStateInOrder()
 
 void TestWeb::followersAreBounded()
 {
-    const std::unique_ptr<PhoneService> service = startedService({2, 256 * 1024});
+    ServiceLimits limits = loopbackLimits();
+    limits.maxFollowers = 2;
+    const std::unique_ptr<PhoneService> service = startedService(limits);
     Follower first, second, third, elsewhere;
     first.open(service->port());
     second.open(service->port());
@@ -418,7 +432,10 @@ void TestWeb::followersAreBounded()
 
 void TestWeb::connectionsAreBounded()
 {
-    const std::unique_ptr<PhoneService> service = startedService({2, 256 * 1024});
+    ServiceLimits limits = loopbackLimits();
+    limits.maxConnections = 4;
+    const std::unique_ptr<PhoneService> service = startedService(limits);
+    QCOMPARE(service->connectionBound(), 4);
     // Idle connections that never ask anything hold their places.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int count = 0; count < 4; ++count) {
@@ -429,7 +446,10 @@ void TestWeb::connectionsAreBounded()
     QTest::qWait(200);
     const QByteArray answer = rawExchange(service->port(), getRequest("/"));
     QVERIFY2(answer.startsWith("HTTP/1.1 503"), answer.constData());
-    QVERIFY2(answer.contains("Troppi collegamenti"), answer.constData());
+    QVERIFY2(answer.contains("Troppi telefoni collegati"), answer.constData());
+    // A page that tells the phone why, and tries again by itself.
+    QVERIFY2(answer.contains("Retry-After: 30") && answer.contains("<meta http-equiv=\"refresh\" content=\"30\">"),
+             answer.constData());
     // A place freed is a place again, once the service has seen it go.
     idle.pop_back();
     QByteArray again;
@@ -443,7 +463,10 @@ void TestWeb::connectionsAreBounded()
 // hold every later state for it, nor slow the phones that read.
 void TestWeb::stalledFollowerIsDroppedOthersKeepUp()
 {
-    const std::unique_ptr<PhoneService> service = startedService({10, 64 * 1024});
+    ServiceLimits limits = loopbackLimits();
+    limits.maxFollowers = 10;
+    limits.maxPendingBytes = 64 * 1024;
+    const std::unique_ptr<PhoneService> service = startedService(limits);
     QSignalSpy followers(service.get(), &PhoneService::followersChanged);
     Follower reader;
     reader.open(service->port());
@@ -498,7 +521,9 @@ void TestWeb::stoppingClosesEveryone()
 // order, and the next page past the bound is told so.
 void TestWeb::threeHundredFollowAWholeGame()
 {
-    const std::unique_ptr<PhoneService> service = startedService();
+    ServiceLimits limits = loopbackLimits();
+    limits.maxFollowers = 300;
+    const std::unique_ptr<PhoneService> service = startedService(limits);
     QSignalSpy followers(service.get(), &PhoneService::followersChanged);
     std::vector<std::unique_ptr<Follower>> hall;
     for (int index = 0; index < 300; ++index) {

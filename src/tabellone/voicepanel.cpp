@@ -49,6 +49,7 @@ VoicePanel::VoicePanel(voice::Caller *caller, QWidget *parent)
     m_smorfiaPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(QString(), m_smorfiaPath);
     m_smorfiaOnBoard = new QCheckBox(tr("Smorfia sul tabellone"), this);
+    m_smorfiaOnBoard->setObjectName(QStringLiteral("smorfiaOnBoard"));
     m_smorfiaOnBoard->setToolTip(tr("Il nome della smorfia sotto l'ultimo numero del tabellone"));
     connect(m_smorfiaOnBoard, &QCheckBox::toggled, this, [this](bool on) {
         QSettings().setValue(smorfiaOnBoardKey(), on);

@@ -1,62 +1,52 @@
 #pragma once
 
 #include "web/hallsnapshot.h"
-#include "web/phoneservice.h"
 
-#include <QAbstractHttpServer>
-#include <QList>
-#include <QTcpServer>
+#include <QString>
 
-class QWebSocket;
+#include <functional>
+#include <memory>
 
-// The phones' service inside its own thread: Qt HTTP Server answers the
-// requests and upgrades /eventi to a WebSocket; this class decides what each
-// request gets and feeds the pages that follow the game. Not for use
-// outside PhoneService.
+// The phones' service on the network, in a thread of its own: Boost.Beast
+// reads the requests and speaks WebSocket; this class owns that thread and
+// is the only way in from the console's side. Not for use outside
+// PhoneService. No Boost header leaks from here, so only the server's own
+// files pay for compiling them.
 namespace web {
 
-// Hands Qt HTTP Server every connection up to a bound; past it, the client
-// gets a fixed 503 answer and the connection closes.
-class BoundedTcpServer : public QTcpServer
+struct ListenAddress;
+struct ServiceLimits;
+
+class PhoneServer
 {
 public:
-    BoundedTcpServer(int maxOpen, QObject *parent) : QTcpServer(parent), m_maxOpen(maxOpen) {}
+    // Called in the server's thread each time the number of pages following
+    // the game changes.
+    using FollowersChanged = std::function<void(int followers)>;
 
-protected:
-    void incomingConnection(qintptr handle) override;
+    // Binds to the address and starts serving at once. Throws Failure with
+    // an Italian message when the address cannot be used.
+    PhoneServer(const ListenAddress &where, const ServiceLimits &limits, CardLookup cards,
+                FollowersChanged followersChanged);
+    // Closes every connection and joins the thread.
+    ~PhoneServer();
 
-private:
-    int m_maxOpen;
-    int m_open = 0;
-};
+    PhoneServer(const PhoneServer &) = delete;
+    PhoneServer &operator=(const PhoneServer &) = delete;
 
-class PhoneServer : public QAbstractHttpServer
-{
-public:
-    PhoneServer(PhoneService *service, CardLookup cards, const ServiceLimits &limits);
+    quint16 port() const;
+    // Connections the server could take at most, after the process's own
+    // limit on open files.
+    int connectionBound() const;
 
-    // Listens; false with the reason in *error.
-    bool listenOn(const ListenAddress &where, quint16 *port, QString *error);
-
+    // Both return at once; the server thread takes the value when it can.
     void publish(const HallSnapshot &snapshot);
-    void setCards(CardLookup cards) { m_cards = std::move(cards); }
+    void setCards(CardLookup cards);
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    class Core;
 
 private:
-    void acceptFollowers();
-    void dropFollower(QWebSocket *follower);
-    void answerCard(const QString &digits, QHttpServerResponder &responder);
-
-    PhoneService *m_service;
-    CardLookup m_cards;
-    ServiceLimits m_limits;
-    HallSnapshot m_snapshot;
-    quint64 m_version = 0;
-    QByteArray m_stateJson;
-    QList<QWebSocket *> m_followers;
+    std::unique_ptr<Core> m_core;
 };
 
 } // namespace web

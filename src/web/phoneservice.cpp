@@ -5,17 +5,7 @@
 
 #include <QNetworkInterface>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace web {
-
-namespace {
-
-constexpr int serverNice = 5;
-
-} // namespace
 
 ListenAddress parseListenAddress(const QString &text)
 {
@@ -42,28 +32,8 @@ ListenAddress parseListenAddress(const QString &text)
     return where;
 }
 
-void PhoneService::ServerThread::run()
-{
-    // The console comes first: on a busy computer the pages wait a little,
-    // never the board. Qt's thread priorities do not reach Linux's normal
-    // scheduler, a thread's own nice value does.
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), serverNice);
-    PhoneServer phoneServer(service, service->m_cards, limits);
-    if (!phoneServer.listenOn(where, &port, &error)) {
-        ready.release();
-        return;
-    }
-    phoneServer.publish(service->m_snapshot);
-    server = &phoneServer;
-    ready.release();
-    exec();
-    server = nullptr;
-}
-
 PhoneService::PhoneService(CardLookup cards, QObject *parent) : QObject(parent), m_cards(std::move(cards))
 {
-    m_thread.service = this;
-    m_thread.setObjectName(QStringLiteral("telefoni"));
 }
 
 PhoneService::~PhoneService()
@@ -74,29 +44,42 @@ PhoneService::~PhoneService()
 void PhoneService::start(const ListenAddress &where, const ServiceLimits &limits)
 {
     stop();
-    m_thread.where = where;
-    m_thread.limits = limits;
-    m_thread.error.clear();
-    m_thread.start();
-    m_thread.ready.acquire();
-    if (!m_thread.server) {
-        m_thread.wait();
-        throw Failure(m_thread.error);
-    }
+    m_followers = 0;
+    m_server = std::make_unique<PhoneServer>(where, limits, m_cards, [this](int count) { followersCounted(count); });
+    m_server->publish(m_snapshot);
     m_where = where;
-    m_port = m_thread.port;
-    m_listening = true;
 }
 
 void PhoneService::stop()
 {
-    if (!m_thread.isRunning())
+    if (!m_server)
         return;
-    m_thread.quit();
-    m_thread.wait();
-    m_listening = false;
-    m_port = 0;
+    m_server.reset();
+    m_followers = 0;
     emit followersChanged(0);
+}
+
+quint16 PhoneService::port() const
+{
+    return m_server ? m_server->port() : 0;
+}
+
+int PhoneService::connectionBound() const
+{
+    return m_server ? m_server->connectionBound() : 0;
+}
+
+void PhoneService::followersCounted(int count)
+{
+    m_followers = count;
+    if (m_countPending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        m_countPending = false;
+        // A count from a server stopped since is stale: stopping said 0.
+        if (m_server)
+            emit followersChanged(m_followers);
+    }, Qt::QueuedConnection);
 }
 
 QString PhoneService::joinUrl() const
@@ -121,21 +104,21 @@ QString PhoneService::joinUrl() const
     }
     const QString name = host.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host.toString() + u']'
                                                                           : host.toString();
-    return QStringLiteral("http://%1:%2/").arg(name).arg(m_port);
+    return QStringLiteral("http://%1:%2/").arg(name).arg(port());
 }
 
 void PhoneService::publish(const HallSnapshot &snapshot)
 {
     m_snapshot = snapshot;
-    if (PhoneServer *server = m_listening ? m_thread.server : nullptr)
-        QMetaObject::invokeMethod(server, [server, snapshot] { server->publish(snapshot); }, Qt::QueuedConnection);
+    if (m_server)
+        m_server->publish(snapshot);
 }
 
 void PhoneService::setCards(CardLookup cards)
 {
     m_cards = std::move(cards);
-    if (PhoneServer *server = m_listening ? m_thread.server : nullptr)
-        QMetaObject::invokeMethod(server, [server, cards = m_cards] { server->setCards(cards); }, Qt::QueuedConnection);
+    if (m_server)
+        m_server->setCards(m_cards);
 }
 
 } // namespace web
