@@ -207,10 +207,15 @@ void PhoneServer::Core::onAccept(const boost::system::error_code &error, tcp::so
         const tcp::endpoint remote = socket.remote_endpoint(ignored);
         ConnectionSlot slot;
         const Admission admission = ignored ? Admission::ServerFull : admit(plainAddress(remote.address()), &slot);
-        if (admission == Admission::Admitted)
-            serveHttp(*this, std::move(socket), std::move(slot));
-        else
-            refuse(*this, std::move(socket), admission);
+        // Out of memory for one connection is that connection's loss: the
+        // next is accepted all the same.
+        try {
+            if (admission == Admission::Admitted)
+                serveHttp(*this, std::move(socket), std::move(slot));
+            else
+                refuse(*this, std::move(socket), admission);
+        } catch (const std::exception &) {
+        }
     }
     accept();
 }
