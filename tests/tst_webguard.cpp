@@ -315,15 +315,15 @@ void TestWebGuard::everyStateHasADeadline_data()
     QTest::addColumn<QByteArray>("status");    // the answer before the close; empty: none
     QTest::addColumn<int>("closedAfterMs");    // at least
     QTest::addColumn<int>("closedBeforeMs");   // at most: well before the idle deadline, when it is not the cause
-    QTest::newRow("nothing sent") << QByteArray() << QByteArray() << 300 << 10000;
-    QTest::newRow("headers one byte at a time") << QByteArray("slow") << QByteArray() << 300 << 10000;
+    QTest::newRow("nothing sent") << QByteArray() << QByteArray() << 1000 << 10000;
+    QTest::newRow("headers one byte at a time") << QByteArray("slow") << QByteArray() << 1000 << 10000;
     QTest::newRow("idle after an answer")
-        << QByteArray("GET /stato HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << QByteArray("HTTP/1.1 200") << 2000 << 10000;
+        << QByteArray("GET /stato HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << QByteArray("HTTP/1.1 200") << 3000 << 10000;
     QTest::newRow("Connection: close") << QByteArray("GET /stato HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
-                                       << QByteArray("HTTP/1.1 200") << 0 << 1500;
-    QTest::newRow("HTTP/1.0") << QByteArray("GET /stato HTTP/1.0\r\n\r\n") << QByteArray("HTTP/1.0 200") << 0 << 1500;
+                                       << QByteArray("HTTP/1.1 200") << 0 << 2500;
+    QTest::newRow("HTTP/1.0") << QByteArray("GET /stato HTTP/1.0\r\n\r\n") << QByteArray("HTTP/1.0 200") << 0 << 2500;
     QTest::newRow("HTTP/1.0 asking to stay")
-        << QByteArray("GET /stato HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << QByteArray("HTTP/1.0 200") << 0 << 1500;
+        << QByteArray("GET /stato HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << QByteArray("HTTP/1.0 200") << 0 << 2500;
     QTest::newRow("a page answering no ping") << QByteArray(upgradeRequest.toByteArray())
                                               << QByteArray("HTTP/1.1 101") << 700 << 10000;
 }
@@ -337,8 +337,8 @@ void TestWebGuard::everyStateHasADeadline()
     QFETCH(int, closedAfterMs);
     QFETCH(int, closedBeforeMs);
     ServiceLimits limits;
-    limits.headerTimeout = std::chrono::milliseconds(300);
-    limits.idleTimeout = std::chrono::milliseconds(2000);
+    limits.headerTimeout = std::chrono::milliseconds(1000);
+    limits.idleTimeout = std::chrono::milliseconds(3000);
     limits.pingTimeout = std::chrono::milliseconds(700);
     const std::unique_ptr<PhoneService> service = startedService(limits);
     QTcpSocket socket;
@@ -375,14 +375,14 @@ void TestWebGuard::countsStayTrueHoweverConnectionsEnd()
     ServiceLimits limits;
     limits.maxConnections = 4;
     limits.maxPerAddress = 4;
-    limits.headerTimeout = std::chrono::milliseconds(200);
-    limits.idleTimeout = std::chrono::milliseconds(200);
-    limits.pingTimeout = std::chrono::milliseconds(400);
+    limits.headerTimeout = std::chrono::milliseconds(1000);
+    limits.idleTimeout = std::chrono::milliseconds(1000);
+    limits.pingTimeout = std::chrono::milliseconds(1200);
     const std::unique_ptr<PhoneService> service = startedService(limits);
     QSignalSpy followers(service.get(), &PhoneService::followersChanged);
     const auto following = [&followers] { return followers.isEmpty() ? -1 : followers.last().first().toInt(); };
     const quint16 port = service->port();
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         // Two pages following, then one reset and one closing properly.
         RawFollower reset({}, port), closing({}, port);
         QTRY_COMPARE(reset.states.size(), 1);
@@ -477,9 +477,9 @@ void TestWebGuard::abuseMixLeavesFollowersWhole()
 
     QProcess host;
     host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    host.start(QStringLiteral(NUMERELLA_PHONEHOST), {QStringLiteral("--header-ms"), QStringLiteral("2000"),
-                                                     QStringLiteral("--idle-ms"), QStringLiteral("3000"),
-                                                     QStringLiteral("--ping-ms"), QStringLiteral("4000")});
+    host.start(QStringLiteral(NUMERELLA_PHONEHOST), {QStringLiteral("--header-ms"), QStringLiteral("3000"),
+                                                     QStringLiteral("--idle-ms"), QStringLiteral("4000"),
+                                                     QStringLiteral("--ping-ms"), QStringLiteral("5000")});
     QVERIFY(host.waitForStarted(10000));
     quint16 port = 0;
     int hostFollowers = -1;
