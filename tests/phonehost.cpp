@@ -1,8 +1,6 @@
 // The phones' service alone in a process, for tests that measure it from
 // outside (its memory, its open files) while they attack it.
 //
-//   phonehost [--header-ms N] [--idle-ms N] [--ping-ms N]
-//
 // Prints "port P" once listening on 127.0.0.1, then "followers N" at each
 // change. Reads commands on standard input: "publish N" publishes a game
 // with the first N numbers of a fixed draw; "quit" (or end of input) stops.
@@ -34,22 +32,10 @@ void say(const QByteArray &line)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    web::ServiceLimits limits;
-    const QStringList arguments = application.arguments();
-    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
-        const std::chrono::milliseconds ms(arguments.at(i + 1).toInt());
-        if (arguments.at(i) == QLatin1String("--header-ms"))
-            limits.headerTimeout = ms;
-        else if (arguments.at(i) == QLatin1String("--idle-ms"))
-            limits.idleTimeout = ms;
-        else if (arguments.at(i) == QLatin1String("--ping-ms"))
-            limits.pingTimeout = ms;
-    }
-
     web::PhoneService service([](int) { return std::optional<web::CardView>(); });
     QObject::connect(&service, &web::PhoneService::followersChanged, &application,
                      [](int count) { say("followers " + QByteArray::number(count)); });
-    service.start({QHostAddress::LocalHost, 0}, limits);
+    service.start({QHostAddress::LocalHost, 0});
     say("port " + QByteArray::number(service.port()));
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

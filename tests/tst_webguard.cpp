@@ -469,7 +469,8 @@ void TestWebGuard::abuseMixLeavesFollowersWhole()
     // What the service may add to its memory under the mix. Its own
     // sessions need some kilobytes each; reading one of the attacks whole
     // would take hundreds of megabytes. Built with the address sanitizer,
-    // every allocation is larger, so the bound holds for both builds.
+    // every allocation is larger (see the quarantine below), so the bound
+    // holds for both builds.
     constexpr qint64 growthBoundKb = 96 * 1024;
     constexpr int pages = 50;
     constexpr int numbers = 30;
@@ -477,9 +478,17 @@ void TestWebGuard::abuseMixLeavesFollowersWhole()
 
     QProcess host;
     host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    host.start(QStringLiteral(NUMERELLA_PHONEHOST), {QStringLiteral("--header-ms"), QStringLiteral("3000"),
-                                                     QStringLiteral("--idle-ms"), QStringLiteral("4000"),
-                                                     QStringLiteral("--ping-ms"), QStringLiteral("5000")});
+    // Built with the address sanitizer, freed memory waits in a quarantine
+    // of 256 MB by default, and the peak would count what every answer ever
+    // took; a small one keeps the figure about what the service holds.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("quarantine_size_mb=16"));
+    host.setProcessEnvironment(environment);
+    // The service as it ships, with its real deadlines: a slow machine
+    // running the test must not be mistaken for a slow client.
+    host.start(QStringLiteral(NUMERELLA_PHONEHOST), {});
     QVERIFY(host.waitForStarted(10000));
     quint16 port = 0;
     int hostFollowers = -1;
@@ -592,25 +601,44 @@ void TestWebGuard::abuseMixLeavesFollowersWhole()
     }
 
     // Each attack was ended by its own limit.
-    QTRY_COMPARE_WITH_TIMEOUT(refusedHeaders, 20, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(refusedHeaders, 20, 20000);
+    // Each frame is refused from its header: the service answers with a
+    // close frame (1009), then reads what still comes for a moment and
+    // closes. A client still sending by then is reset, and the reset may
+    // take the close frame with it before the client reads it; so each
+    // attack must end, and every close frame that arrived must say 1009.
+    const auto framesEnded = [&frames] {
+        return std::all_of(frames.begin(), frames.end(), [](const auto &f) {
+            return f->upgraded && (!f->others.isEmpty() || f->socket.state() == QAbstractSocket::UnconnectedState);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(framesEnded(), 20000);
+    int framesRefused = 0;
     for (const auto &f : frames) {
-        QTRY_VERIFY(!f->others.isEmpty());
-        QCOMPARE(f->others.first().closeCode(), 1009);
+        if (!f->others.isEmpty()) {
+            QCOMPARE(f->others.first().opcode, quint8(Close));
+            QCOMPARE(f->others.first().closeCode(), 1009);
+            ++framesRefused;
+        }
     }
+    // Refused, they would wait for the attacker's close, as a closing
+    // WebSocket does; they go.
+    frames.clear();
     const auto closedAll = [](const std::vector<std::unique_ptr<QTcpSocket>> &sockets) {
         return std::all_of(sockets.begin(), sockets.end(),
                            [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(closedAll(idle), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(closedAll(slow), 10000);
+    // Closed by the service within its 10 s for a request.
+    QTRY_VERIFY_WITH_TIMEOUT(closedAll(idle), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(closedAll(slow), 20000);
     for (const auto &s : slow)
         QVERIFY(s->readAll().isEmpty());
     QVERIFY2(flooded > 200, qPrintable(QString::number(flooded)));
 
     const qint64 peakKb = statusKb(pid, "VmHWM");
     qInfo("phonehost memory: %lld kB at start, %lld kB at its peak under the mix (bound: start + %lld kB); "
-          "%d flood answers",
-          startKb, peakKb, growthBoundKb, flooded);
+          "%d flood answers; %d of 20 huge frames seen refused with 1009 before the reset",
+          startKb, peakKb, growthBoundKb, flooded, framesRefused);
     QVERIFY2(peakKb - startKb < growthBoundKb, qPrintable(QString::number(peakKb - startKb)));
 
     // The count is true after it all: the pages, and no one else.
