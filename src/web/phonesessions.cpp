@@ -101,6 +101,13 @@ Answer cardAnswer(const PhoneServer::Core &core, std::string_view digits)
     return answerOf(http::status::not_found, "application/json", shared(json.toStdString()), "no-store");
 }
 
+// The path a request names, without its query: "/stato?x=1" is "/stato".
+std::string_view pathOf(const http::request_header<> &request)
+{
+    const std::string_view target = request.target();
+    return target.substr(0, target.find('?'));
+}
+
 Answer answerFor(const PhoneServer::Core &core, const http::request_header<> &request)
 {
     if (request.method() != http::verb::get) {
@@ -108,8 +115,7 @@ Answer answerFor(const PhoneServer::Core &core, const http::request_header<> &re
         answer.allowGetOnly = true;
         return answer;
     }
-    std::string_view path = request.target();
-    path = path.substr(0, path.find('?'));
+    const std::string_view path = pathOf(request);
     if (path == "/")
         return answerOf(http::status::ok, "text/html; charset=utf-8", core.page(), "no-cache");
     if (path == "/stato")
@@ -386,8 +392,7 @@ private:
         http::request<http::empty_body> request = m_parser->release();
         const unsigned version = request.version();
         if (websocket::is_upgrade(request)) {
-            std::string_view path = request.target();
-            if (request.method() == http::verb::get && path.substr(0, path.find('?')) == eventsPath) {
+            if (request.method() == http::verb::get && pathOf(request) == eventsPath) {
                 m_stream.expires_never();
                 std::make_shared<WsSession>(m_core, m_stream.release_socket(), std::move(m_slot))
                     ->start(std::move(request));
